@@ -185,21 +185,22 @@ class TFreeTypeFonts final : public IFontEngine {
   // then any sans-serif: the first of these that FreeType can open.
   FT_Face OpenFace(const TFontFamily* family, const char* name) {
     if (Library == nullptr) return nullptr;
-    FcPattern* candidates[3] = {
-        family != nullptr ? FcNameParse(reinterpret_cast<const FcChar8*>(family->Pattern)) : nullptr,
-        FamilyPattern(name), FamilyPattern("sans-serif")};
     FT_Face opened = nullptr;
-    for (FcPattern* pattern : candidates) {
-      if (pattern == nullptr) continue;
-      std::string file;
-      int index = 0;
-      if (opened == nullptr && MatchFont(pattern, file, index)) {
-        if (FT_New_Face(Library, file.c_str(), index, &opened) != 0) opened = nullptr;
-      } else if (opened != nullptr) {
-        FcPatternDestroy(pattern);
-      }
-    }
+    if (family != nullptr) opened = OpenMatch(FcNameParse(reinterpret_cast<const FcChar8*>(family->Pattern)));
+    if (opened == nullptr) opened = OpenMatch(FamilyPattern(name));
+    if (opened == nullptr) opened = OpenMatch(FamilyPattern("sans-serif"));
     return opened;
+  }
+
+  // The face fontconfig finds best for the pattern (which it takes), or null
+  // when it finds none or FreeType cannot open it.
+  FT_Face OpenMatch(FcPattern* pattern) {
+    if (pattern == nullptr) return nullptr;
+    std::string file;
+    int index = 0;
+    FT_Face face = nullptr;
+    if (!MatchFont(pattern, file, index) || FT_New_Face(Library, file.c_str(), index, &face) != 0) return nullptr;
+    return face;
   }
 
   TStrike* MakeStrike(TFace& face, int32_t px) {
@@ -251,5 +252,9 @@ class TFreeTypeFonts final : public IFontEngine {
 }  // namespace
 
 std::unique_ptr<IFontEngine> CreateFontEngine() { return std::make_unique<TFreeTypeFonts>(); }
+
+bool MatchFontFamily(const char* family, std::string& file, int& index) {
+  return MatchFont(FamilyPattern(family), file, index);
+}
 
 uint64_t FreeTypeAllocationCount() { return FreeTypeAllocations.load(std::memory_order_relaxed); }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "render/canvas.h"
 
@@ -14,3 +15,7 @@ std::unique_ptr<IFontEngine> CreateFontEngine();
 // How many times FreeType has asked for memory in this process, across all
 // engines: a cached glyph must not add to it.
 uint64_t FreeTypeAllocationCount();
+
+// The font file, and the face within it, that fontconfig finds best for a
+// family name ("sans-serif" and the like); false when it finds none.
+bool MatchFontFamily(const char* family, std::string& file, int& index);

@@ -2,15 +2,10 @@
 
 #include <png.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
-uint32_t UtcMillisecondsSinceMidnight() {
-  using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return uint32_t(ms % 86'400'000);
-}
+#include "platform/pixel_rgb.h"
 
 uint32_t THeadlessHost::MillisecondsSinceMidnight() {
   return SystemTimeOfDay ? UtcMillisecondsSinceMidnight() : TimeOfDay;
@@ -46,7 +41,8 @@ uint64_t HashSurface(const TSurface& surface) {
   return h;
 }
 
-bool WritePng(const TSurface& surface, const std::string& path) {
+bool WriteRgbPng(const std::string& path, int32_t width, int32_t height,
+                 const std::function<const uint8_t*(int32_t y)>& row) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -57,30 +53,25 @@ bool WritePng(const TSurface& surface, const std::string& path) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, uint32_t(surface.Width), uint32_t(surface.Height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> line(size_t(surface.Width) * 3);
-  const bool is565 = surface.Layout == TPixelLayout::Layout565;
-  for (int32_t y = 0; y < surface.Height; ++y) {
-    const uint16_t* row = surface.Row(y);
-    for (int32_t x = 0; x < surface.Width; ++x) {
-      const uint32_t p = row[x];
-      uint32_t r, g, b;
-      if (is565) {
-        r = (p >> 11) & 31; g = (p >> 5) & 63; b = p & 31;
-        g = (g << 2) | (g >> 4);
-      } else {
-        r = (p >> 10) & 31; g = (p >> 5) & 31; b = p & 31;
-        g = (g << 3) | (g >> 2);
-      }
-      line[size_t(x) * 3] = uint8_t((r << 3) | (r >> 2));
-      line[size_t(x) * 3 + 1] = uint8_t(g);
-      line[size_t(x) * 3 + 2] = uint8_t((b << 3) | (b >> 2));
-    }
-    png_write_row(png, line.data());
-  }
+  for (int32_t y = 0; y < height; ++y) png_write_row(png, row(y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
+}
+
+bool WritePng(const TSurface& surface, const std::string& path) {
+  std::vector<uint8_t> line(size_t(surface.Width) * 3);
+  return WriteRgbPng(path, surface.Width, surface.Height, [&](int32_t y) {
+    const uint16_t* row = surface.Row(y);
+    for (int32_t x = 0; x < surface.Width; ++x) {
+      const uint32_t rgb = WidenToRgb(surface.Layout, row[x]);
+      line[size_t(x) * 3] = uint8_t(rgb >> 16);
+      line[size_t(x) * 3 + 1] = uint8_t(rgb >> 8);
+      line[size_t(x) * 3 + 2] = uint8_t(rgb);
+    }
+    return line.data();
+  });
 }

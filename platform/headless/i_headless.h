@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "platform/time_of_day.h"
 #include "render/display.h"
 
 class THeadlessDisplay final : public IDisplayDevice {
@@ -64,12 +65,14 @@ class THeadlessHost final : public TShowHost {
   int32_t MusicDevice() override { return Device; }
 };
 
-// Milliseconds since midnight of the current UTC time.
-uint32_t UtcMillisecondsSinceMidnight();
-
 // FNV-1a 64-bit hash of the frame's pixels as little-endian 16-bit words,
 // rows top to bottom, without row padding.
 uint64_t HashSurface(const TSurface& surface);
 
 // Writes the surface as an RGB PNG (channels expanded by bit replication).
 bool WritePng(const TSurface& surface, const std::string& path);
+
+// Writes an 8-bit RGB PNG of width x height whose row y (top first) is the
+// 3 * width bytes R, G, B, ... that row(y) points to.
+bool WriteRgbPng(const std::string& path, int32_t width, int32_t height,
+                 const std::function<const uint8_t*(int32_t y)>& row);

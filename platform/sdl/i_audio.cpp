@@ -81,7 +81,7 @@ class TSdlAudioOutput final : public IAudioOutput {
   // runs on with the clock.
   uint64_t PlayedFrames() override {
     std::lock_guard<std::mutex> lock(Clock);
-    if (PulledBefore == 0 && Pulled == 0) return 0;
+    if (Pulled == 0) return 0;
     const uint64_t now = SDL_GetPerformanceCounter();
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t since = freq == 0 ? 0 : (now - PullTime) * Rate / freq;

@@ -1,11 +1,11 @@
 #include "platform/sdl/i_msgbox.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 
+#include "platform/fonts/i_fonts.h"
 #include "platform/sdl/i_video.h"
 #include "render/surface.h"
 
@@ -91,8 +91,9 @@ class TBoxText {
  public:
   TBoxText() {
     if (FT_Init_FreeType(&Library) != 0) return;
-    const std::string file = SansFile();
-    if (file.empty() || FT_New_Face(Library, file.c_str(), 0, &Face) != 0) {
+    std::string file;
+    int index = 0;
+    if (!MatchFontFamily("sans-serif", file, index) || FT_New_Face(Library, file.c_str(), index, &Face) != 0) {
       Face = nullptr;
       return;
     }
@@ -127,21 +128,6 @@ class TBoxText {
   int32_t Ascent = 12;
 
  private:
-  static std::string SansFile() {
-    std::string file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (pattern == nullptr) return file;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* path = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-      file = reinterpret_cast<const char*>(path);
-    if (match != nullptr) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return file;
-  }
   int32_t Advance(char c) const {
     if (Face == nullptr) return 7;
     if (FT_Load_Char(Face, uint8_t(c), FT_LOAD_DEFAULT) != 0) return 0;

@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,13 +35,6 @@ uint64_t MonotonicNanoseconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
-
-uint32_t TSdlHost::MillisecondsSinceMidnight() {
-  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-  const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
-  const int64_t day = 86400000;
-  return uint32_t(((ms % day) + day) % day);
 }
 
 void TSdlHost::ShowMessage(const char* caption, const std::string& text) {

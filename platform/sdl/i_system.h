@@ -9,6 +9,7 @@
 
 #include "app/host.h"
 #include "platform/sdl/i_video.h"
+#include "platform/time_of_day.h"
 
 class TForm1;
 
@@ -25,7 +26,7 @@ class TSdlHost : public TShowHost {
   explicit TSdlHost(TSdlDisplay& display) : Display(display) {}
 
   uint32_t timeGetTime() override { return uint32_t(MonotonicNanoseconds() / 1000000u); }
-  uint32_t MillisecondsSinceMidnight() override;
+  uint32_t MillisecondsSinceMidnight() override { return UtcMillisecondsSinceMidnight(); }
   void ShowMessage(const char* caption, const std::string& text) override;
   void Terminate() override { TerminateRequested = true; }
   void HideCursor() override { SDL_ShowCursor(SDL_DISABLE); }

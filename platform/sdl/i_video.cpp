@@ -37,22 +37,6 @@ SDL_Rect FitPicture(int32_t outW, int32_t outH, int32_t frameW, int32_t frameH) 
   return SDL_Rect{int((outW - w) / 2), int((outH - h) / 2), int(w), int(h)};
 }
 
-uint32_t ExpandPixel(TPixelLayout layout, uint16_t pixel) {
-  uint32_t r = 0, g = 0, b = 0;
-  if (layout == TPixelLayout::Layout565) {
-    const uint32_t r5 = (pixel >> 11) & 31, g6 = (pixel >> 5) & 63, b5 = pixel & 31;
-    r = (r5 << 3) | (r5 >> 2);
-    g = (g6 << 2) | (g6 >> 4);
-    b = (b5 << 3) | (b5 >> 2);
-  } else {
-    const uint32_t r5 = (pixel >> 10) & 31, g5 = (pixel >> 5) & 31, b5 = pixel & 31;
-    r = (r5 << 3) | (r5 >> 2);
-    g = (g5 << 3) | (g5 >> 2);
-    b = (b5 << 3) | (b5 >> 2);
-  }
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
 TSdlDisplay::TSdlDisplay() = default;
 
 TSdlDisplay::~TSdlDisplay() { Close(); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/pixel_rgb.h"
 #include "render/display.h"
 
 // Decides which mode the display gets. The default reads the desktop; tests
@@ -24,9 +25,10 @@ TDisplayMode NegotiateDesktopMode(bool fullScreen, const TDisplayMode& requested
 // largest picture of the frame's shape that fits, centred.
 SDL_Rect FitPicture(int32_t outW, int32_t outH, int32_t frameW, int32_t frameH);
 
-// The 16-bit pixel of the given layout expanded to ARGB8888, each channel by
-// bit replication (5-bit 31 and 6-bit 63 both give 255).
-uint32_t ExpandPixel(TPixelLayout layout, uint16_t pixel);
+// The 16-bit pixel of the given layout expanded to opaque ARGB8888.
+constexpr uint32_t ExpandPixel(TPixelLayout layout, uint16_t pixel) {
+  return 0xFF000000u | WidenToRgb(layout, pixel);
+}
 
 class TSdlDisplay final : public IDisplayDevice {
  public:

@@ -66,13 +66,20 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
       return true;
     };
     std::string v;
+    // The value as a whole number within least .. most; otherwise message.
+    auto number = [&](auto& n, const std::string& message, uint64_t least = 0, uint64_t most = UINT64_MAX) {
+      if (!value(v)) return false;
+      if (ParseNumber(v, n) && n >= least && n <= most) return true;
+      error = message;
+      return false;
+    };
     if (a == "--frames") {
       uint64_t n;
-      if (!value(v) || !ParseNumber(v, n)) return error = error.empty() ? "--frames needs a whole number" : error, false;
+      if (!number(n, "--frames needs a whole number")) return false;
       options.Frames = n;
     } else if (a == "--seed") {
       uint32_t n;
-      if (!value(v) || !ParseNumber(v, n)) return error = error.empty() ? "--seed needs a number from 0 to 4294967295" : error, false;
+      if (!number(n, "--seed needs a number from 0 to 4294967295")) return false;
       options.Seed = n;
     } else if (a == "--frame-ms") {
       if (!value(v)) return false;
@@ -92,7 +99,7 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
       }
     } else if (a == "--clock-start") {
       uint32_t n;
-      if (!value(v) || !ParseNumber(v, n)) return error = error.empty() ? "--clock-start needs a number from 0 to 4294967295" : error, false;
+      if (!number(n, "--clock-start needs a number from 0 to 4294967295")) return false;
       options.ClockStart = n;
     } else if (a == "--layout") {
       if (!value(v)) return false;
@@ -104,7 +111,7 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
       options.PngDir = v;
     } else if (a == "--png-every") {
       uint32_t n;
-      if (!value(v) || !ParseNumber(v, n) || n == 0) return error = error.empty() ? "--png-every needs a whole number of at least 1" : error, false;
+      if (!number(n, "--png-every needs a whole number of at least 1", 1)) return false;
       options.PngEvery = n;
     } else if (a == "--wav") {
       if (!value(v)) return false;
@@ -115,9 +122,8 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
       options.VideoPath = v;
     } else if (a == "--scale") {
       uint32_t n;
-      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > MaxVideoScale)
-        return error = error.empty() ? "--scale needs a whole number from 1 to " + std::to_string(MaxVideoScale) : error,
-               false;
+      if (!number(n, "--scale needs a whole number from 1 to " + std::to_string(MaxVideoScale), 1, MaxVideoScale))
+        return false;
       options.Scale = n;
       options.ScaleGiven = true;
     } else {

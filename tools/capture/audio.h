@@ -22,8 +22,6 @@ class TRunnerAudio {
   // Completes the WAV file; false when writing failed.
   bool Finish(std::string& error);
 
-  uint64_t FramesDone() const { return Frames; }
-
   // Given every decoded block as well (the video's sound), also after Finish.
   std::function<void(const int16_t* stereo, size_t frames)> OnFrames;
 

@@ -27,10 +27,6 @@ void PrintTrace(uint64_t frame, unsigned scene, double step, const TForm1& f, ui
               static_cast<unsigned long long>(hash));
 }
 
-}  // namespace
-
-namespace {
-
 int Fail(const std::string& message) {
   std::fprintf(stderr, "driftmosaic-capture: %s\n", message.c_str());
   return 2;

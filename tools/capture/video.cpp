@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "app/form.h"
+#include "platform/pixel_rgb.h"
 
 extern char** environ;
 
@@ -62,22 +63,10 @@ std::string FindOnPath(const std::string& name) {
 }
 
 // 16-bit pixel to the bytes B, G, R, 0 (as one little-endian word), each
-// channel widened to 8 bits by repeating its top bits, as the PNGs do.
+// channel widened as the PNGs and the window widen it.
 std::vector<uint32_t> MakePalette(TPixelLayout layout) {
   std::vector<uint32_t> palette(65536);
-  for (uint32_t p = 0; p < 65536; ++p) {
-    uint32_t r, g, b;
-    if (layout == TPixelLayout::Layout565) {
-      r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-      g = (g << 2) | (g >> 4);
-    } else {
-      r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-      g = (g << 3) | (g >> 2);
-    }
-    r = (r << 3) | (r >> 2);
-    b = (b << 3) | (b >> 2);
-    palette[p] = b | (g << 8) | (r << 16);
-  }
+  for (uint32_t p = 0; p < 65536; ++p) palette[p] = WidenToRgb(layout, uint16_t(p));
   return palette;
 }
 
@@ -90,6 +79,15 @@ std::string LastLogLine(const std::string& path) {
     if (line.find_first_not_of(" \t") != std::string::npos) last = line;
   }
   return last;
+}
+
+// How ffmpeg ended, with the last thing it logged.
+std::string FfmpegExitError(int status, const std::string& logPath) {
+  std::string error = WIFEXITED(status) ? "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
+                                        : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
+  const std::string said = LastLogLine(logPath);
+  if (!said.empty()) error += ": " + said;
+  return error;
 }
 
 void GrowPipe(int fd) {
@@ -146,8 +144,8 @@ bool TVideoWriter::Prepare(const std::string& path, std::string& error) {
     return false;
   }
   FinalPath = path;
-  const fs::path temp = requested.parent_path() /
-                        ("." + requested.filename().string() + ".partial-" + std::to_string(::getpid()));
+  const std::string name = requested.filename().string();
+  const fs::path temp = requested.parent_path() / ("." + name + ".partial-" + std::to_string(::getpid()));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
@@ -264,7 +262,6 @@ bool TVideoWriter::EndTick(std::string& error) {
     }
     for (uint32_t k = 1; k < Scale; ++k) std::memcpy(row + k * rowBytes, row, rowBytes);
   }
-  ++Frames;
   return Flow(false, error);
 }
 
@@ -317,12 +314,7 @@ bool TVideoWriter::FfmpegFailed(std::string& error, bool wait) {
   }
   if (r <= 0) return false;
   Child = -1;
-  const std::string said = LastLogLine(LogPath);
-  if (WIFEXITED(status))
-    error = "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-  else
-    error = "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-  if (!said.empty()) error += ": " + said;
+  error = FfmpegExitError(status, LogPath);
   return true;
 }
 
@@ -378,10 +370,7 @@ bool TVideoWriter::Finish(std::string& error) {
   }
   Child = -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const std::string said = LastLogLine(LogPath);
-    error = WIFEXITED(status) ? "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
-                              : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-    if (!said.empty()) error += ": " + said;
+    error = FfmpegExitError(status, LogPath);
     Abandon();
     return false;
   }
@@ -391,7 +380,6 @@ bool TVideoWriter::Finish(std::string& error) {
     return false;
   }
   TempPath.clear();
-  Done = true;
   Abandon();  // only the private folder is left to remove
   return true;
 }

@@ -23,7 +23,6 @@ class TByteQueue {
   // A chunk at the back, empty, to be filled by the caller.
   std::vector<uint8_t>& PushBack();
   bool Empty() const { return Count == 0; }
-  size_t Chunks() const { return Count; }
   const uint8_t* FrontData() const { return Slots[Head].data() + Offset; }
   size_t FrontSize() const { return Slots[Head].size() - Offset; }
   // Drops n bytes of the front chunk (at most FrontSize()).
@@ -62,8 +61,6 @@ class TVideoWriter {
   // Ends both streams, waits for ffmpeg and gives the file its name.
   bool Finish(std::string& error);
 
-  uint64_t FramesQueued() const { return Frames; }
-
  private:
   struct TStream {
     int Fd = -1;
@@ -86,14 +83,12 @@ class TVideoWriter {
   std::string WorkDir;     // private folder for the sound pipe and ffmpeg's messages
   std::string AudioPipe, LogPath;
   pid_t Child = -1;
-  bool Done = false;
   TStream Video, Audio;
   bool WithAudio = false;
   int32_t Width = 0, Height = 0;
   uint32_t Scale = 1;
   std::vector<uint32_t> Palette;  // 16-bit pixel -> B, G, R, 0 bytes
   std::vector<uint16_t> Last;     // the last picture presented, Width x Height
-  uint64_t Frames = 0;
 };
 
 // The progress line on stderr: frames done, the scene, the time taken and an

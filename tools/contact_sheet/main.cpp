@@ -2,11 +2,10 @@
 // from the embedded files exactly as the image list loads them, laid out on
 // one sheet in the list's order (the 3 x 3 and 10 x 10 lights enlarged
 // eight times), each in a thin frame.
-#include <png.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "platform/headless/i_headless.h"
 #include "render/imagelist.h"
 
 namespace {
@@ -29,23 +28,7 @@ struct Sheet {
       for (int i = 0; i < w; ++i) Put(x + i, y + j, pic.Pixels[size_t(j / scale) * size_t(pic.Width) + size_t(i / scale)]);
   }
   bool WritePng(const char* path) const {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-      png_destroy_write_struct(&png, &info);
-      std::fclose(f);
-      return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, uint32_t(W), uint32_t(H), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < H; ++y) png_write_row(png, &Rgb[size_t(y) * size_t(W) * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return WriteRgbPng(path, W, H, [this](int32_t y) { return &Rgb[size_t(y) * size_t(W) * 3]; });
   }
 };
 
