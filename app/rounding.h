@@ -17,6 +17,13 @@ inline int32_t RoundEven(double x) {
   return int32_t(int64_t(r));
 }
 
-// div that truncates toward zero and mod with the sign of the dividend are
-// C++'s own / and %; these names keep the formulas readable.
-constexpr int32_t Div(int32_t a, int32_t b) { return a / b; }
+// RoundEven for inner loops (the plasma's): adding and removing 1.5 * 2^52
+// rounds a double to the nearest integer, halves to even, in the default
+// rounding mode. Values outside the 32-bit range take the general path.
+inline int32_t RoundEvenFast(double x) {
+  if (std::fabs(x) < 2147483647.0) {
+    const double shifted = x + 6755399441055744.0;
+    return int32_t(shifted - 6755399441055744.0);
+  }
+  return RoundEven(x);
+}

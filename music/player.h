@@ -62,7 +62,6 @@ class TModulePlayer {
   void AddSync(const TSyncSpec& sync) { Syncs.push_back(sync); }
   // Plays from order/row; resetVoices starts from a freshly loaded module.
   bool Play(int32_t order, int32_t row, bool resetVoices);
-  void Stop() { IsPlaying = false; }
 
   // Renders frames (stereo, interleaved) whose first is output frame
   // outFrame; silence past the end of a song played once. Rows are followed

@@ -264,7 +264,6 @@ void BlendRect(TSurface& frame, const TRect& r, const TSteps& k) {
 template <bool Add>
 void BlendColor(TSurface& frame, TRect R, TColor rgb) {
   if ((rgb & 0xFFFFFF) == 0) return;
-  if (R.Left >= R.Right || R.Top >= R.Bottom) return;
   if (!frame.Exists() || !ClipToSurface(frame, R)) return;
   const TChannels ch = ChannelsOf(frame.Layout);
   const TSteps k = Add ? AddSteps(ch, rgb) : SubtractSteps(ch, rgb);
@@ -316,19 +315,18 @@ void DrawImageAdd(TSurface& frame, const TDXImageList& list, int index, TRect D,
   (void)pattern;  // one pattern per image: the whole picture
   const TPictureCollectionItem* item = DrawableImage(frame, list, index);
   if (item == nullptr) return;
-  if (D.Left >= D.Right || D.Top >= D.Bottom) return;
+  // The visible part of D; nothing when D is empty or off the frame.
+  TRect visible = D;
+  if (!ClipToSurface(frame, visible)) return;
   const TSurface& image = item->Surface;
   const uint32_t a = uint32_t(alpha) & 0xFF;
   // 16.16 steps through the image per destination pixel.
   const int64_t dw = int64_t(D.Right) - D.Left, dh = int64_t(D.Bottom) - D.Top;
   const uint64_t sx = uint64_t(image.Width) * 65536u / uint64_t(dw);
   const uint64_t sy = uint64_t(image.Height) * 65536u / uint64_t(dh);
-  // Columns and rows cut off at the left and top, then the visible part.
-  const int64_t cx = std::max<int64_t>(0, -int64_t(D.Left)), cy = std::max<int64_t>(0, -int64_t(D.Top));
-  const int32_t left = std::max(D.Left, 0), top = std::max(D.Top, 0);
-  const int32_t right = std::min(D.Right, frame.Width), bottom = std::min(D.Bottom, frame.Height);
-  if (left >= right || top >= bottom) return;
-  const int32_t n = right - left;  // at most the frame's width
+  // Columns and rows of D cut off at the left and top.
+  const int64_t cx = int64_t(visible.Left) - D.Left, cy = int64_t(visible.Top) - D.Top;
+  const int32_t n = visible.Right - visible.Left;  // at most the frame's width
 
   // Source column of each destination column, once per call.
   constexpr int32_t MaxColumns = 4096;
@@ -342,7 +340,7 @@ void DrawImageAdd(TSurface& frame, const TDXImageList& list, int index, TRect D,
   const TAddRow addRow = PickAddRow(frame.Layout, item->Transparent);
   const uint16_t key = uint16_t(image.ColorKey);
   int64_t lastRow = -1;
-  for (int32_t j = 0; j < bottom - top; ++j) {
+  for (int32_t j = 0; j < visible.Bottom - visible.Top; ++j) {
     const int64_t sr = int64_t((sy * uint64_t(cy + j)) >> 16);
     const uint16_t* src = image.Row(int32_t(sr));
     if (direct) {
@@ -353,6 +351,6 @@ void DrawImageAdd(TSurface& frame, const TDXImageList& list, int index, TRect D,
       lastRow = sr;
       src = gathered;
     }
-    addRow(frame.Row(top + j) + left, src, n, a, key);
+    addRow(frame.Row(visible.Top + j) + visible.Left, src, n, a, key);
   }
 }

@@ -2,13 +2,15 @@
 
 #include <zlib.h>
 
+#include "render/types.h"
+
 namespace {
 
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
 uint32_t Read32(const uint8_t* p) { return Read16(p) | (Read16(p + 2) << 16); }
 
 // A colour table entry is blue, green, red, reserved.
-TColor TableColor(const uint8_t* p) { return TColor(p[2]) | (TColor(p[1]) << 8) | (TColor(p[0]) << 16); }
+TColor TableColor(const uint8_t* p) { return RGB(p[2], p[1], p[0]); }
 
 }  // namespace
 

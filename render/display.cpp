@@ -8,9 +8,7 @@ bool TDXDraw::Initialize() {
   requested.Height = SurfaceHeight;
   if (!Device->Open(fullScreen, requested, Obtained)) return false;
   Surface.Allocate(Obtained.Width, Obtained.Height, LayoutFromGreenMask(Obtained.GreenMask), Obtained.Pitch);
-  FillSurface(Surface, 0);
-  Device->ClearVisible();
-  if (ImageList != nullptr) ImageList->Prepare(Surface.Layout);
+  ClearAndMakeImages();
   IsInitialized = true;
   return true;
 }
@@ -26,10 +24,14 @@ bool TDXDraw::RestoreIfLost() {
   if (!deviceLost && !Surface.Lost) return true;
   // Both surfaces are restored and filled black, and the images made anew.
   Surface.Lost = false;
+  ClearAndMakeImages();
+  return Surface.Exists();
+}
+
+void TDXDraw::ClearAndMakeImages() {
   FillSurface(Surface, 0);
   Device->ClearVisible();
   if (ImageList != nullptr) ImageList->Prepare(Surface.Layout);
-  return Surface.Exists();
 }
 
 bool TDXDraw::DisplayReady() {

@@ -77,6 +77,9 @@ class TDXDraw {
 
  private:
   bool RestoreIfLost();
+  // The frame surface and the visible picture black, the images made in the
+  // frame's layout: after set-up and after a loss.
+  void ClearAndMakeImages();
   IDisplayDevice* Device = nullptr;
   IFontEngine* Fonts = nullptr;
   TDisplayMode Obtained;

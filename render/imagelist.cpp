@@ -42,18 +42,17 @@ const TEmbeddedFile* FindPicture(const char* name) {
 }
 
 // Every stored pixel converted to the layout: the top bits of each channel.
+// Allocate reuses the surface's memory when the size is unchanged, so the
+// images made anew after a loss, during the show, allocate nothing; an empty
+// picture leaves a surface that does not exist.
 void MakeImageSurface(TPictureCollectionItem& item, TPixelLayout layout) {
   const TStoredPicture& pic = item.Picture;
-  item.Surface = TSurface{};
-  if (pic.Width > 0 && pic.Height > 0) {
-    item.Surface.Allocate(pic.Width, pic.Height, layout);
-    for (int32_t y = 0; y < pic.Height; ++y) {
-      uint16_t* row = item.Surface.Row(y);
-      const TColor* src = pic.Pixels.data() + size_t(y) * size_t(pic.Width);
-      for (int32_t x = 0; x < pic.Width; ++x) row[x] = uint16_t(ConvertColor(layout, src[x]));
-    }
+  item.Surface.Allocate(pic.Width, pic.Height, layout);
+  for (int32_t y = 0; y < item.Surface.Height; ++y) {
+    uint16_t* row = item.Surface.Row(y);
+    const TColor* src = pic.Pixels.data() + size_t(y) * size_t(pic.Width);
+    for (int32_t x = 0; x < pic.Width; ++x) row[x] = uint16_t(ConvertColor(layout, src[x]));
   }
-  item.Surface.Layout = layout;
   item.Surface.ColorKey = ConvertColor(layout, item.TransparentColor);
 }
 

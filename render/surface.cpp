@@ -102,16 +102,16 @@ void CopySurfaceRect(TSurface* destination, int32_t x, int32_t y, TRect S, const
   const uint16_t key = uint16_t(source->ColorKey);
   auto dstRow = [&](int32_t j) { return destination->Row(dy + j) + dx; };
   auto srcRow = [&](int32_t j) { return source->Row(sy + j) + sx; };
-  if (source != destination) {
-    for (int32_t j = 0; j < h; ++j) CopyRowApart(dstRow(j), srcRow(j), w, transparent, key);
-  } else if (dy > sy) {
+  const bool self = source == destination;
+  if (self && dy == sy) {
+    for (int32_t j = 0; j < h; ++j) CopyRowWithin(dstRow(j), srcRow(j), w, transparent, key);
+  } else if (self && dy > sy) {
     // Moving down: the bottom row first, so no source row is overwritten
     // before it has been read.
     for (int32_t j = h - 1; j >= 0; --j) CopyRowApart(dstRow(j), srcRow(j), w, transparent, key);
-  } else if (dy < sy) {
-    for (int32_t j = 0; j < h; ++j) CopyRowApart(dstRow(j), srcRow(j), w, transparent, key);
   } else {
-    for (int32_t j = 0; j < h; ++j) CopyRowWithin(dstRow(j), srcRow(j), w, transparent, key);
+    // Another surface, or moving up: top row first.
+    for (int32_t j = 0; j < h; ++j) CopyRowApart(dstRow(j), srcRow(j), w, transparent, key);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
+#include "scenes/smear.h"
 
 void PlotSprinkle() {
   for (int32_t k = 1; k <= 4000; ++k) {
@@ -16,12 +17,7 @@ void PlotSprinkle() {
   }
 }
 
-void SmearHidden(TSurface& frame) {
-  CopySurfaceRect(&frame, 0, 0, SizedRect(0, 2, 512, 192), &frame, false);
-  CopySurfaceRect(&frame, 0, 195, SizedRect(0, 192, 512, 384), &frame, false);
-  CopySurfaceRect(&frame, 0, 0, SizedRect(2, 0, 256, 384), &frame, false);
-  CopySurfaceRect(&frame, 258, 0, SizedRect(256, 0, 512, 384), &frame, false);
-}
+void SmearHidden(TSurface& frame) { SmearFromSeam(frame, 3, 2); }
 
 void TForm1::RunHiddenScene() {
   TSurface& frame = DXDraw1.Surface;

@@ -1,7 +1,6 @@
 // The plasma of scene 3: its two formulas, the mode they take turns by, and
 // the loop that plots it into the locked frame surface.
 #pragma once
-#include <cmath>
 #include <cstdint>
 
 #include "app/rounding.h"
@@ -14,17 +13,6 @@ constexpr int32_t PlasmaFirstJ = 40, PlasmaLastJ = 100;
 constexpr int32_t PlasmaFirstN = PlasmaFirstI + PlasmaFirstJ + 13;  // 54
 constexpr int32_t PlasmaLastN = PlasmaLastI + PlasmaLastJ + 13;     // 368
 constexpr int32_t PlasmaRow(int32_t j) { return 2 * j + 70; }
-
-// RoundEven for the plasma's inner loop: adding and removing 1.5 * 2^52 rounds
-// a double to the nearest integer, halves to even, in the default rounding
-// mode. Values outside the 32-bit range take the general path.
-inline int32_t RoundEvenFast(double x) {
-  if (std::fabs(x) < 2147483647.0) {
-    const double shifted = x + 6755399441055744.0;
-    return int32_t(shifted - 6755399441055744.0);
-  }
-  return RoundEven(x);
-}
 
 // 0 is mode A (tinted by the beat), 1 is mode B; they swap every 20 units of R.
 constexpr int32_t PlasmaMode(int32_t R) { return (R / 20) % 2; }

@@ -85,14 +85,17 @@ void TForm1::RunScene1() {
   // a spiral that widens with the clock when its countdown runs out.
   const double c = Scene1Clock;
   const int32_t A = RoundEven(std::atan(c) * c);
+  // The frame's point on the spiral, the same for every spark that re-aims.
+  const int32_t aimX = RoundEven(std::sin(c) * c * 6.0);
+  const int32_t aimY = RoundEven(std::cos(c) * c * 6.0);
   for (int i = 1; i <= 79; ++i) {
     TSpark& spark = Sparks[i];
     if (spark.Countdown > 1.0) {
       spark.Countdown -= TimeStep;
     } else {
       spark.Countdown = 79.0;
-      spark.TargetX = RoundEven(std::sin(c) * c * 6.0);
-      spark.TargetY = RoundEven(std::cos(c) * c * 6.0);
+      spark.TargetX = aimX;
+      spark.TargetY = aimY;
     }
     int32_t d = RoundEven(spark.Countdown);
     if (d < 1) d = 1;

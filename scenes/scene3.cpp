@@ -15,19 +15,35 @@ namespace {
 constexpr int ImagePlasmaLight = 7;
 constexpr int ImageSymbol = 13;
 
-// Per frame the sines depend only on n and the cosines only on i, so each is
-// computed once and looked up per cell; the same inputs give the same doubles,
-// so the pixels are those of the cell-by-cell formula.
+// The sines depend only on n and the frame's clock, the cosines only on i:
+// the sines are computed once a frame and the cosines once before the show,
+// and both looked up per cell. The same inputs give the same doubles, so the
+// pixels are those of the cell-by-cell formula.
+struct TPlasmaCosines {
+  double A[PlasmaLastI + 1];  // cos(i / 40) for mode A
+  double B[PlasmaLastI + 1];  // cos(i / 30) for mode B
+};
+
+TPlasmaCosines MakePlasmaCosines() {
+  TPlasmaCosines t{};
+  for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) {
+    t.A[i] = std::cos(i / 40.0);
+    t.B[i] = std::cos(i / 30.0);
+  }
+  return t;
+}
+
+const TPlasmaCosines PlasmaCosines = MakePlasmaCosines();
+
 void PlotPlasmaA(double clock, int32_t R) {
   double s[PlasmaLastN + 1];
-  double c[PlasmaLastI + 1];
   for (int32_t n = PlasmaFirstN; n <= PlasmaLastN; ++n) s[n] = std::sin(clock / 1800 * n);
-  for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) c[i] = std::cos(i / 40.0);
+  const double* c = PlasmaCosines.A;
   for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) {
     // (i * i * row) div R down the column without a division per cell: the
     // dividend grows by 2 * i * i per row, so quotient and remainder grow by
     // that step's own quotient and remainder, with at most one carry.
-    const int32_t first = PlasmaOddA(i, PlasmaRow(PlasmaFirstJ), 1);
+    const int32_t first = i * i * PlasmaRow(PlasmaFirstJ);
     const int32_t step = 2 * i * i;
     const int32_t stepQ = step / R, stepR = step % R;
     int32_t q = first / R, r = first % R;
@@ -48,12 +64,11 @@ void PlotPlasmaA(double clock, int32_t R) {
 void PlotPlasmaB(double clock) {
   double s1[PlasmaLastN + 1];
   double s2[PlasmaLastN + 1];
-  double c[PlasmaLastI + 1];
   for (int32_t n = PlasmaFirstN; n <= PlasmaLastN; ++n) {
     s1[n] = std::sin(clock / 10000 * n);
     s2[n] = std::sin(clock / 1800 * n);
   }
-  for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) c[i] = std::cos(i / 30.0);
+  const double* c = PlasmaCosines.B;
   for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) {
     for (int32_t j = PlasmaFirstJ; j <= PlasmaLastJ; ++j) {
       const int32_t row = PlasmaRow(j);
