@@ -42,6 +42,18 @@ struct Ramp {
   }
 };
 
+// Each pixel the ramp at its distance from (cx, cy) in whole pixels; with
+// block > 1, every block x block square takes the value at its own centre.
+Image RadialGlow(int w, int h, const Ramp& ramp, int cx, int cy, int block = 1) {
+  Image img(w, h, Rgb(0, 0, 0));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x / block * block + block / 2 - cx, dy = y / block * block + block / 2 - cy;
+      img.At(x, y) = ramp.At(std::sqrt(dx * dx + dy * dy));
+    }
+  return img;
+}
+
 // ---- light1 .. light6: a white pixel in a 3 x 3 square of the key colour ----
 
 Image SmallLight(Color border) {
@@ -60,13 +72,7 @@ Image Light8() {
                    {4.2, Rgb(45, 21, 21)},
                    {5.6, Rgb(26, 13, 13)},
                    {7.2, Rgb(17, 9, 9)}}};
-  Image img(10, 10, Rgb(17, 9, 9));
-  for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) {
-      const double dx = x - 5, dy = y - 4;
-      img.At(x, y) = ramp.At(std::sqrt(dx * dx + dy * dy));
-    }
-  return img;
+  return RadialGlow(10, 10, ramp, 5, 4);
 }
 
 // ---- plasmalight: a golden ellipse on dark brown ----
@@ -76,21 +82,12 @@ Image PlasmaLight() {
   const Color centre = Rgb(192, 156, 70), rim = Rgb(50, 40, 16);
   const double cx = 314.5, cy = 60, rx = 172.5, ry = 58.5;
   Image img(605, 120, background);
-  for (int y = 0; y < img.H; ++y)
-    for (int x = 0; x < img.W; ++x) {
-      // Coverage of the ellipse by 4 x 4 samples; the shade from the pixel centre.
-      int inside = 0;
-      for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-          const double u = (x + (i + 0.5) / 4 - cx) / rx, v = (y + (j + 0.5) / 4 - cy) / ry;
-          if (u * u + v * v <= 1) ++inside;
-        }
-      if (inside == 0) continue;
-      const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
-      const double t = std::min(1.0, std::sqrt(u * u + v * v));
-      const Color shade = Mix(centre, rim, t * std::sqrt(t));
-      img.At(x, y) = Mix(background, shade, inside / 16.0);
-    }
+  // Weighted by the pixel's coverage of the ellipse; the shade from its centre.
+  FillShaded(img, Ellipse(cx, cy, rx, ry), [&](int x, int y) {
+    const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+    const double t = std::min(1.0, std::sqrt(u * u + v * v));
+    return Mix(centre, rim, t * std::sqrt(t));
+  });
   return img;
 }
 
@@ -190,14 +187,8 @@ Image BigLight3() {
                    {36, Rgb(24, 70, 61)},
                    {48, Rgb(6, 20, 17)},
                    {60, Rgb(0, 0, 0)}}};
-  Image img(100, 100, Rgb(0, 0, 0));
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) {
-      // Each 10 x 10 block takes the glow at its own centre.
-      const double dx = (x / 10) * 10 + 5 - 50, dy = (y / 10) * 10 + 5 - 50;
-      img.At(x, y) = ramp.At(std::sqrt(dx * dx + dy * dy));
-    }
-  return img;
+  // Each 10 x 10 block takes the glow at its own centre.
+  return RadialGlow(100, 100, ramp, 50, 50, 10);
 }
 
 // ---- exitpic: black and white, an arrow in a square and the name ----
@@ -238,14 +229,17 @@ struct CartoonLayer {
       return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && s(x, y);
     };
   }
+  // The part of the shape within the circle, painted over the cartoon's
+  // 110 x 108 corner of the picture.
+  void FillClipped(Shape s, Color c) const { Fill(Img, Clip(std::move(s)), c, 0, 0, 110, 108); }
   // A shape with a dark outline of width w around it.
   void Inked(const Shape& s, Color fill, double w = 1.3) const {
-    Fill(Img, Clip(Grown(s, w)), Ink, 0, 0, 110, 108);
-    Fill(Img, Clip(s), fill, 0, 0, 110, 108);
+    FillClipped(Grown(s, w), Ink);
+    FillClipped(s, fill);
   }
   void InkedStrokes(const Strokes& st, double radius, Color fill, double w = 1.3) const {
-    Fill(Img, Clip([&](double x, double y) { return st.Distance(x, y) <= radius + w; }), Ink, 0, 0, 110, 108);
-    Fill(Img, Clip([&](double x, double y) { return st.Distance(x, y) <= radius; }), fill, 0, 0, 110, 108);
+    FillClipped([&](double x, double y) { return st.Distance(x, y) <= radius + w; }, Ink);
+    FillClipped([&](double x, double y) { return st.Distance(x, y) <= radius; }, fill);
   }
 };
 
@@ -327,8 +321,8 @@ void Computer(const CartoonLayer& c) {
        Rgb(255, 236, 120), 36, 43, 72, 63);
   // Flames bursting out of the top, red outside, orange, then yellow.
   c.Inked(Flames(1.0, 0), Rgb(228, 44, 22));
-  Fill(c.Img, c.Clip(Flames(0.68, 0)), Rgb(255, 176, 36), 0, 0, 110, 108);
-  Fill(c.Img, c.Clip(Flames(0.38, 0)), Rgb(255, 240, 130), 0, 0, 110, 108);
+  c.FillClipped(Flames(0.68, 0), Rgb(255, 176, 36));
+  c.FillClipped(Flames(0.38, 0), Rgb(255, 240, 130));
   // A power light still on.
   Fill(c.Img, Disc(72, 65.2, 1.1), Rgb(60, 220, 60));
 }

@@ -55,10 +55,12 @@ struct Image {
 // A region of the plane: true for points inside (pixel centres at +0.5).
 using Shape = std::function<bool(double x, double y)>;
 
-// Paints colour over the pixels of the bounding box, weighted by the share of
-// n x n sample points that fall inside shape.
-inline void Fill(Image& img, const Shape& shape, Color c, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1,
-                 int n = 4) {
+// Paints over the pixels of the bounding box, weighted by the share of n x n
+// sample points that fall inside shape, the colour colourAt(x, y) gives for
+// each pixel that shape touches.
+template <typename ColourAt>
+void FillShaded(Image& img, const Shape& shape, ColourAt colourAt, int x0 = 0, int y0 = 0, int x1 = -1,
+                int y1 = -1, int n = 4) {
   if (x1 < 0) x1 = img.W;
   if (y1 < 0) y1 = img.H;
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, img.W), y1 = std::min(y1, img.H);
@@ -70,8 +72,14 @@ inline void Fill(Image& img, const Shape& shape, Color c, int x0 = 0, int y0 = 0
           if (shape(x + (i + 0.5) / n, y + (j + 0.5) / n)) ++inside;
       if (inside == 0) continue;
       Color& p = img.At(x, y);
-      p = Mix(p, c, double(inside) / (n * n));
+      p = Mix(p, colourAt(x, y), double(inside) / (n * n));
     }
+}
+
+// Paints colour c over the shape, as FillShaded.
+inline void Fill(Image& img, const Shape& shape, Color c, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1,
+                 int n = 4) {
+  FillShaded(img, shape, [c](int, int) { return c; }, x0, y0, x1, y1, n);
 }
 
 struct Pt {

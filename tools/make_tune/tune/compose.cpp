@@ -64,6 +64,9 @@ void BassBar(TPattern& p, int bar, const TChord& chord, int vol) {
   Put(p, r + 15, ChBass, chord.Root, Bass, vol / 2);
 }
 
+// The chord's root held from the bar's first row.
+void RootBar(TPattern& p, int bar, const TChord& chord, int vol) { Put(p, bar * 16, ChBass, chord.Root, Bass, vol); }
+
 void PadBar(TPattern& p, int bar, const TChord& chord, int vol) {
   const int pans[3] = {0x50, 0x80, 0xB0};
   for (int k = 0; k < 3; ++k) {
@@ -87,6 +90,13 @@ void HitBar(TPattern& p, int bar, std::initializer_list<int> rows, bool bare, in
     first = false;
   }
 }
+
+// The noise sweep that leads into the next section, from row on.
+void SweepAt(TPattern& p, int row, int vol) { Put(p, row, ChSweep, Note(4, 0), Sweep, vol); }
+
+// A decoy: the hit a fifth above the beat on the last bar's offbeat, which
+// marks nothing.
+void DecoyHit(TPattern& p) { Put(p, 62, ChHit, Note(5, 2), Hit, 30); }
 
 // A melody, one token per row: "." nothing, "==" key off, "A-4" a note,
 // "A-4*" a note without instrument number. Bars may be split by "|".
@@ -129,12 +139,12 @@ TPattern Intro1() {
   for (int b = 0; b < 4; ++b) {
     PadBar(p, b, *Prog1[b], 40);
     DrumBar(p, b, DHats16);
-    Put(p, b * 16, ChBass, Prog1[b]->Root, Bass, 40);
+    RootBar(p, b, *Prog1[b], 40);
     HitBar(p, b, {0}, false, 36);
   }
   // From the second bar on the hit is a bare note on its channel.
   for (int b = 1; b < 4; ++b) p.At(b * 16, ChHit).Instrument = 0;
-  Put(p, 48, ChSweep, Note(4, 0), Sweep, 36);
+  SweepAt(p, 48, 36);
   return p;
 }
 
@@ -165,7 +175,7 @@ TPattern Fill() {
   Put(p, 12, ChHit, BeatNote, Hit, 44);
   Put(p, 12, ChHit2, BeatNote, Hit, 30);
   Put(p, 14, ChHit2, Note(5, 7), Hit, 30);
-  Put(p, 0, ChSweep, Note(4, 0), Sweep, 40);
+  SweepAt(p, 0, 40);
   return p;
 }
 
@@ -178,9 +188,8 @@ TPattern Breakdown() {
     HitBar(p, b, {0}, false, 40);
   }
   Melody(p, ChLead, Lead, 30, MelodyC);
-  Put(p, 48, ChSweep, Note(4, 0), Sweep, 40);
-  // A decoy: the hit a fifth up on the last bar's offbeat.
-  Put(p, 62, ChHit, Note(5, 2), Hit, 30);
+  SweepAt(p, 48, 40);
+  DecoyHit(p);
   return p;
 }
 
@@ -189,7 +198,7 @@ TPattern Outro3() {
   for (int b = 0; b < 4; ++b) {
     PadBar(p, b, *Prog1[b], 38);
     DrumBar(p, b, DKick | DHats16);
-    Put(p, b * 16, ChBass, Prog1[b]->Root, Bass, 44);
+    RootBar(p, b, *Prog1[b], 44);
     HitBar(p, b, {0}, false, 40);
   }
   return p;
@@ -201,10 +210,10 @@ TPattern TailPattern() {
   for (int b = 0; b < 3; ++b) {
     PadBar(p, b, *Tail[b], 38 - 6 * b);
     DrumBar(p, b, DHats16);
-    Put(p, b * 16, ChBass, Tail[b]->Root, Bass, 36);
+    RootBar(p, b, *Tail[b], 36);
   }
   HitBar(p, 0, {0, 8}, true, 36);
-  Put(p, 32, ChSweep, Note(4, 0), Sweep, 30);
+  SweepAt(p, 32, 30);
   return p;
 }
 
@@ -217,7 +226,7 @@ std::vector<TPattern> MakePatterns() {
   list.push_back(Groove(Prog2, DKick | DClap | DHats, false, MelodyC, 2));  // 4
   list.push_back(Groove(Prog2, DKick | DClap | DHats | DHats16, true, MelodyC, 4));  // 5
   TPattern mainA = Groove(Prog1, DKick | DClap | DHats | DHats16, true, MelodyA, 2);
-  Put(mainA, 62, ChHit, Note(5, 2), Hit, 30);  // a decoy
+  DecoyHit(mainA);
   list.push_back(mainA);                                                    // 6
   list.push_back(Groove(Prog1, DKick | DClap | DOpen | DHats16, true, MelodyB, 2));  // 7
   list.push_back(Breakdown());                                              // 8

@@ -73,53 +73,67 @@ TInstrument Pitched(const char* name, int baseNote) {
   return ins;
 }
 
-TInstrument Kick() {
-  std::vector<double> x(Frames(0.42));
-  double phase = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
-    const double f = 44.0 + 130.0 * std::exp(-t * 28.0);
-    phase += f / Rate;
-    const double click = t < 0.004 ? (1.0 - t / 0.004) * 0.6 : 0.0;
-    x[i] = std::sin(2 * Pi * phase) * std::exp(-t * 7.5) + click * std::sin(2 * Pi * 1800 * t);
-    x[i] = std::tanh(1.6 * x[i]);
-  }
-  FadeTail(x, 0.02);
-  TInstrument ins = Pitched("kick", Note(4, 0));
-  ins.Sample = ToPcm(x, 0.95);
+// seconds of samples, sample(t) giving the one at time t in order (it keeps
+// its oscillators' and filters' state between calls).
+template <typename F>
+std::vector<double> Render(double seconds, F sample) {
+  std::vector<double> x(Frames(seconds));
+  for (size_t i = 0; i < x.size(); ++i) x[i] = sample(double(i) / Rate);
+  return x;
+}
+
+// A one-shot instrument: the sample faded out over its last fadeSeconds and
+// scaled to peak, played at its own pitch by baseNote.
+TInstrument OneShot(const char* name, int baseNote, std::vector<double> x, double fadeSeconds, double peak) {
+  FadeTail(x, fadeSeconds);
+  TInstrument ins = Pitched(name, baseNote);
+  ins.Sample = ToPcm(x, peak);
   return ins;
 }
 
+// One loop of a periodic sound through a filter: raw holds the loop twice,
+// and the second pass, where the filter has settled, is kept.
+template <typename F>
+std::vector<double> SettledLoop(const std::vector<double>& raw, size_t loop, F filter) {
+  std::vector<double> x(loop);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const double y = filter(raw[i]);
+    if (i >= loop) x[i - loop] = y;
+  }
+  return x;
+}
+
+TInstrument Kick() {
+  double phase = 0;
+  std::vector<double> x = Render(0.42, [&](double t) {
+    const double f = 44.0 + 130.0 * std::exp(-t * 28.0);
+    phase += f / Rate;
+    const double click = t < 0.004 ? (1.0 - t / 0.004) * 0.6 : 0.0;
+    return std::tanh(1.6 * (std::sin(2 * Pi * phase) * std::exp(-t * 7.5) + click * std::sin(2 * Pi * 1800 * t)));
+  });
+  return OneShot("kick", Note(4, 0), std::move(x), 0.02, 0.95);
+}
+
 TInstrument Clap() {
-  std::vector<double> x(Frames(0.32));
   TNoise noise(7);
   TOnePole hp(900), lp(5200);
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
+  std::vector<double> x = Render(0.32, [&](double t) {
     // Three quick bursts, then the tail: the hands do not meet at once.
     double env = std::exp(-t * 16.0);
     for (double start : {0.0, 0.011, 0.022})
       if (t >= start && t < start + 0.011) env = std::max(env, std::exp(-(t - start) * 90.0));
     const double body = 0.35 * std::sin(2 * Pi * 185.0 * t) * std::exp(-t * 30.0);
-    x[i] = lp.Low(hp.High(noise.Next())) * env + body;
-  }
-  FadeTail(x, 0.03);
-  TInstrument ins = Pitched("clap", Note(4, 0));
-  ins.Sample = ToPcm(x, 0.9);
-  return ins;
+    return lp.Low(hp.High(noise.Next())) * env + body;
+  });
+  return OneShot("clap", Note(4, 0), std::move(x), 0.03, 0.9);
 }
 
 TInstrument Hat(const char* name, double seconds, double decay, uint32_t seed) {
-  std::vector<double> x(Frames(seconds));
   TNoise noise(seed);
   TOnePole hp1(6500), hp2(6500);
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
-    x[i] = hp2.High(hp1.High(noise.Next())) * std::exp(-t * decay);
-  }
-  FadeTail(x, 0.01);
-  TInstrument ins = Pitched(name, Note(4, 0));
-  ins.Sample = ToPcm(x, 0.8);
+  std::vector<double> x =
+      Render(seconds, [&](double t) { return hp2.High(hp1.High(noise.Next())) * std::exp(-t * decay); });
+  TInstrument ins = OneShot(name, Note(4, 0), std::move(x), 0.01, 0.8);
   ins.Panning = 150;
   return ins;
 }
@@ -127,20 +141,15 @@ TInstrument Hat(const char* name, double seconds, double decay, uint32_t seed) {
 TInstrument Bass() {
   const int base = Note(2, 0);
   const double f = Frequency(base);
-  std::vector<double> x(Frames(0.55));
   TStateVariable filter;
   double phase = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
+  std::vector<double> x = Render(0.55, [&](double t) {
     phase += f / Rate;
     const double osc = 0.7 * Saw(phase) + 0.3 * Square(phase * 0.5 + 0.25);
     const double cutoff = 180.0 + 1900.0 * std::exp(-t * 14.0);
-    x[i] = std::tanh(1.4 * filter.Run(osc, cutoff, 0.45)) * std::min(1.0, t / 0.002) * std::exp(-t * 2.5);
-  }
-  FadeTail(x, 0.05);
-  TInstrument ins = Pitched("bass", base);
-  ins.Sample = ToPcm(x, 0.9);
-  return ins;
+    return std::tanh(1.4 * filter.Run(osc, cutoff, 0.45)) * std::min(1.0, t / 0.002) * std::exp(-t * 2.5);
+  });
+  return OneShot("bass", base, std::move(x), 0.05, 0.9);
 }
 
 // A loop of whole cycles: every partial repeats exactly at the loop's end.
@@ -155,13 +164,8 @@ TInstrument Pad() {
     for (double d : detune) s += Saw((cycles + d) * double(i) / double(loop) + 0.13 * d);
     raw[i] = s / 7.0;
   }
-  // Filter two passes of the loop and keep the second: it is periodic.
   TOnePole lp1(1400), lp2(2600);
-  std::vector<double> x(loop);
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const double y = lp2.Low(lp1.Low(raw[i]));
-    if (i >= loop) x[i - loop] = y;
-  }
+  const std::vector<double> x = SettledLoop(raw, loop, [&](double v) { return lp2.Low(lp1.Low(v)); });
   TInstrument ins = Pitched("pad", base);
   ins.Sample = ToPcm(x, 0.9);
   ins.LoopStart = 0;
@@ -182,11 +186,7 @@ TInstrument Lead() {
     raw[i] = 0.5 * Square(cycles * p) + 0.35 * Square((cycles + 1) * p + 0.3) + 0.25 * Saw((2 * cycles) * p);
   }
   TOnePole lp(3800);
-  std::vector<double> x(loop);
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const double y = lp.Low(raw[i]);
-    if (i >= loop) x[i - loop] = y;
-  }
+  const std::vector<double> x = SettledLoop(raw, loop, [&](double v) { return lp.Low(v); });
   TInstrument ins = Pitched("lead", base);
   ins.Sample = ToPcm(x, 0.85);
   ins.LoopLength = uint32_t(loop);
@@ -200,18 +200,14 @@ TInstrument Lead() {
 TInstrument Pluck() {
   const int base = Note(5, 0);
   const double f = Frequency(base);
-  std::vector<double> x(Frames(0.3));
   TStateVariable filter;
   double phase = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
+  std::vector<double> x = Render(0.3, [&](double t) {
     phase += f / Rate;
     const double osc = Square(phase) * 0.6 + Saw(phase * 1.004) * 0.4;
-    x[i] = filter.Run(osc, 900.0 + 5000.0 * std::exp(-t * 22.0), 0.6) * std::exp(-t * 9.0);
-  }
-  FadeTail(x, 0.03);
-  TInstrument ins = Pitched("pluck", base);
-  ins.Sample = ToPcm(x, 0.85);
+    return filter.Run(osc, 900.0 + 5000.0 * std::exp(-t * 22.0), 0.6) * std::exp(-t * 9.0);
+  });
+  TInstrument ins = OneShot("pluck", base, std::move(x), 0.03, 0.85);
   ins.Panning = 96;
   return ins;
 }
@@ -221,39 +217,31 @@ TInstrument Pluck() {
 TInstrument Hit() {
   const int base = Note(4, 7);
   const double f = Frequency(base);
-  std::vector<double> x(Frames(0.7));
   TNoise noise(99);
   TOnePole hp(3000);
   double carrier = 0, modulator = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
+  std::vector<double> x = Render(0.7, [&](double t) {
     carrier += f / Rate;
     modulator += f * 3.51 / Rate;
     const double index = 2.2 * std::exp(-t * 9.0);
     const double bell = std::sin(2 * Pi * carrier + index * std::sin(2 * Pi * modulator));
     const double snap = hp.High(noise.Next()) * std::exp(-t * 60.0);
-    x[i] = (bell * std::exp(-t * 5.5) + 0.8 * snap) * std::min(1.0, t / 0.001);
-  }
-  FadeTail(x, 0.05);
-  TInstrument ins = Pitched("hit", base);
-  ins.Sample = ToPcm(x, 0.9);
+    return (bell * std::exp(-t * 5.5) + 0.8 * snap) * std::min(1.0, t / 0.001);
+  });
+  TInstrument ins = OneShot("hit", base, std::move(x), 0.05, 0.9);
   ins.Panning = 140;
   return ins;
 }
 
 // Rising filtered noise that leads into a new section.
 TInstrument Sweep() {
-  std::vector<double> x(Frames(1.9));
   TNoise noise(1234);
   TStateVariable filter;
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i) / Rate;
+  std::vector<double> x = Render(1.9, [&](double t) {
     const double k = t / 1.9;
-    x[i] = filter.Run(noise.Next(), 300.0 + 6000.0 * k * k, 0.3) * k * k;
-  }
-  FadeTail(x, 0.02);
-  TInstrument ins = Pitched("sweep", Note(4, 0));
-  ins.Sample = ToPcm(x, 0.8);
+    return filter.Run(noise.Next(), 300.0 + 6000.0 * k * k, 0.3) * k * k;
+  });
+  TInstrument ins = OneShot("sweep", Note(4, 0), std::move(x), 0.02, 0.8);
   ins.Panning = 110;
   return ins;
 }
