@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,9 @@
 #include "platform/headless/i_headless.h"
 #include "render/canvas.h"
 #include "render/display.h"
+#include "tests/test_common.h"
 
 namespace {
-
-IFontEngine& Engine() {
-  static std::unique_ptr<IFontEngine> engine = CreateFontEngine();
-  return *engine;
-}
 
 // A pixel pattern with every value different from its neighbours.
 uint16_t Pattern(int32_t x, int32_t y) { return uint16_t(x * 157 + y * 9973 + 0x1234); }
@@ -29,7 +24,7 @@ struct TDrawing {
   TCanvas C;
   explicit TDrawing(TPixelLayout layout = TPixelLayout::Layout565, int32_t pitch = 0) {
     S.Allocate(512, 384, layout, pitch);
-    C.Attach(&S, &Engine());
+    C.Attach(&S, SharedFonts());
   }
   TDrawing(const TDrawing&) = delete;
   void FillPattern() {
@@ -228,8 +223,8 @@ TEST(CanvasText, FixedsysScalesTheEightBySixteenCellByWholeNumbers) {
     TFont font;
     font.SetName("fixedsys");
     font.Size = c.size;
-    EXPECT_EQ(Engine().Metrics(font).Height, 16 * c.k) << c.size;
-    EXPECT_EQ(Engine().Glyph(font, 'A')->Advance, 8 * c.k) << c.size;
+    EXPECT_EQ(SharedFonts()->Metrics(font).Height, 16 * c.k) << c.size;
+    EXPECT_EQ(SharedFonts()->Glyph(font, 'A')->Advance, 8 * c.k) << c.size;
   }
 }
 
@@ -252,7 +247,7 @@ TEST(CanvasText, UnknownFontsFallBackToABestMatch) {
     TFont font;
     font.SetName(name);
     font.Size = 20;
-    EXPECT_GT(Engine().Metrics(font).Height, 20) << name;
+    EXPECT_GT(SharedFonts()->Metrics(font).Height, 20) << name;
   }
 }
 
@@ -283,13 +278,13 @@ TEST(CanvasText, CachedGlyphsNeedNoFreeType) {
   TFont font;
   font.SetName("verdana");
   font.Size = 20;
-  const TGlyph* w = Engine().Glyph(font, 'w');
+  const TGlyph* w = SharedFonts()->Glyph(font, 'w');
   const uint64_t before = FreeTypeAllocationCount();
   drawAll();
   d.C.Brush.SetColor(0xFF);
   drawAll();
   EXPECT_EQ(FreeTypeAllocationCount(), before);
-  EXPECT_EQ(Engine().Glyph(font, 'w'), w);
+  EXPECT_EQ(SharedFonts()->Glyph(font, 'w'), w);
 }
 
 // Rows past the pixels of a row, and the memory around the surface, are
@@ -443,7 +438,7 @@ TEST(Canvas, BrushColourOnAClearBrushMakesItSolid) {
 TEST(Canvas, SettingsPersistAcrossReleaseAndDrawingTakesTheContext) {
   THeadlessDisplay display;
   TDXDraw draw;
-  draw.Attach(&display, &Engine());
+  draw.Attach(&display, SharedFonts());
   ASSERT_TRUE(draw.Initialize());
   TCanvas& canvas = draw.SurfaceCanvas();
   canvas.Font.SetName("fixedsys");

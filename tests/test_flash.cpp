@@ -5,15 +5,10 @@
 #include <cstring>
 
 #include "app/random.h"
-#include "platform/fonts/i_fonts.h"
 #include "platform/headless/headless_show.h"
+#include "tests/test_common.h"
 
 namespace {
-
-IFontEngine* SharedFonts() {
-  static const std::unique_ptr<IFontEngine> fonts = CreateFontEngine();
-  return fonts.get();
-}
 
 std::unique_ptr<THeadlessShow> StartedShow(std::vector<std::string> args, TPixelLayout layout = TPixelLayout::Layout565,
                                            int32_t pitch = 0) {

@@ -7,8 +7,9 @@
 
 #include "app/form.h"
 #include "app/options.h"
-#include "platform/fonts/i_fonts.h"
 #include "platform/headless/i_headless.h"
+#include "tests/test_common.h"
+#include "tests/test_messages.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ class TScriptHost final : public TShowHost {
   int32_t MusicDevice() override { return 0; }
 };
 
-// One font engine for all forms of this file: the scenes that draw text need one.
-IFontEngine* SharedFonts() {
-  static const std::unique_ptr<IFontEngine> fonts = CreateFontEngine();
-  return fonts.get();
-}
-
 // A form on the headless display, shown (display set up, checks run).
 struct TFormFixture {
   TScriptHost Host;
@@ -60,17 +55,6 @@ struct TFormFixture {
     Form.FormShow();
   }
 };
-
-const std::string MessageA =
-    "fukkin' ERRORRRR... cannot draw! (reason 1: your gfx card REALLY sucks!  reason 2: my code sucks even more)";
-const std::string MessageB640 =
-    "fukkin' ERRORRR: cannot init 512x384 properly... next mode:640x480! please use windowed mode and/or read "
-    "the info file provided with this thinggy!";
-std::string MessageC(const char* bits) {
-  return std::string("fukkin' ERRORRRR... if you like to run this thinggy in a window you HAVE to switch your "
-                     "desktop color palette to 16bit. Your current color palette is: ") +
-         bits + "bit!";
-}
 
 }  // namespace
 

@@ -6,14 +6,9 @@
 #include "platform/headless/headless_show.h"
 #include "render/blend.h"
 #include "scenes/glows.h"
+#include "tests/test_common.h"
 
 namespace {
-
-// The generator's state after n more draws (every draw moves it the same way).
-uint32_t Advanced(uint32_t seed, int n) {
-  for (int i = 0; i < n; ++i) seed = seed * 134775813u + 1u;
-  return seed;
-}
 
 struct GlowFixture : ::testing::Test {
   THeadlessShow Show{{"-nosound", "-scene5"}, 7u};
@@ -71,7 +66,7 @@ TEST_F(GlowFixture, EachGlowTakesOneStepWithThreeDrawsInOrder) {
     EXPECT_EQ(F->Glows[i].X, g.X) << i;
     EXPECT_EQ(F->Glows[i].Y, g.Y) << i;
   }
-  EXPECT_EQ(after, Advanced(seed, 120));
+  EXPECT_EQ(after, SeedAfter(seed, 120));
   EXPECT_EQ(RandSeed, after);
   EXPECT_EQ(HashSurface(F->DXDraw1.Surface), HashSurface(expected));
 }
@@ -89,7 +84,7 @@ TEST_F(GlowFixture, AnAngleLandingOnZeroStillMovesAndDraws) {
   EXPECT_EQ(F->Glows[1].Angle, 0.0);
   EXPECT_EQ(F->Glows[1].X, 100);  // sin(0) * 0 / 40 = 0, jitter left out
   EXPECT_EQ(F->Glows[1].Y, 120);  // cos(0) * 0 / 20 = 0, jitter left out
-  EXPECT_EQ(RandSeed, Advanced(seed, 120));  // the other 39 glows were handled too
+  EXPECT_EQ(RandSeed, SeedAfter(seed, 120));  // the other 39 glows were handled too
 }
 
 TEST_F(GlowFixture, StartValuesDrawXThenYThenAngle) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/timer.h"
-#include "platform/fonts/i_fonts.h"
 #include "platform/headless/headless_show.h"
+#include "tests/test_common.h"
 
 namespace {
 
@@ -21,14 +21,9 @@ constexpr int32_t GuardBytes = 64;  // 32 spare pixels at the end of each row
 constexpr uint8_t Guard = 0xA5;
 constexpr uint32_t Extreme[] = {0, 1, 39, 40, 41, 100, 2000, 10000000};
 
-IFontEngine* Fonts() {
-  static std::unique_ptr<IFontEngine> fonts = CreateFontEngine();
-  return fonts.get();
-}
-
 // A started show whose frame surface rows carry guard bytes.
 std::unique_ptr<THeadlessShow> GuardedShow(const std::vector<std::string>& args, uint32_t clockStart) {
-  auto show = std::make_unique<THeadlessShow>(args, 7u, clockStart, TPixelLayout::Layout565, Fonts());
+  auto show = std::make_unique<THeadlessShow>(args, 7u, clockStart, TPixelLayout::Layout565, SharedFonts());
   show->Display.Mode.Pitch = 512 * 2 + GuardBytes;
   if (!show->Start()) return nullptr;
   TSurface& s = show->Form->DXDraw1.Surface;

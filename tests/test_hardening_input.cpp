@@ -6,19 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/fonts/i_fonts.h"
 #include "platform/headless/headless_show.h"
+#include "tests/test_common.h"
 #include "tests/test_hardening_strace.h"
+#include "tests/test_process.h"
 
 namespace {
 
@@ -70,52 +69,13 @@ std::vector<std::string> RandomLine(std::mt19937& gen, const std::vector<std::st
   return line;
 }
 
-IFontEngine* Fonts() {
-  static std::unique_ptr<IFontEngine> fonts = CreateFontEngine();
-  return fonts.get();
-}
-
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The environment of this process with the settings added (replacing any
-// of the same name).
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& s : settings)
-      replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (std::string& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
-}
-
 // Runs program with args (no shell) in dir, with environment settings
 // added; stdout and stderr are kept. Everything is made ready before the
 // fork: the child only changes folder, redirects and executes.
 TRun RunIn(const fs::path& dir, const std::vector<std::string>& args,
            const std::vector<std::string>& settings = {}) {
-  const fs::path out = dir.parent_path() / (dir.filename().string() + ".out");
-  const fs::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const fs::path out = Beside(dir, ".out");
+  const fs::path err = Beside(dir, ".err");
   std::vector<std::string> all = args, env = EnvironmentWith(settings);
   std::vector<char*> argv = Pointers(all), envp = Pointers(env);
   const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -131,19 +91,12 @@ TRun RunIn(const fs::path& dir, const std::vector<std::string>& args,
   close(o), close(e), close(in);
   TRun run;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid) run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid) run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.Out = Slurp(out);
   run.Err = Slurp(err);
   fs::remove(out);
   fs::remove(err);
   return run;
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("dm-hard-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
 }
 
 std::vector<std::string> RunnerLine(const std::vector<std::string>& runnerArgs, const std::vector<std::string>& show) {
@@ -186,7 +139,7 @@ TEST(HardenedOptions, RandomCommandLinesFollowTheOptionTable) {
     std::vector<std::string> full{"driftmosaic-b"};
     full.insert(full.end(), line.begin(), line.end());
     const TOptionModel want = ModelOf(full);
-    THeadlessShow show(line, uint32_t(c), 0, TPixelLayout::Layout565, Fonts());
+    THeadlessShow show(line, uint32_t(c), 0, TPixelLayout::Layout565, SharedFonts());
     ASSERT_TRUE(show.Start()) << "case " << c;
     TForm1& f = *show.Form;
     ASSERT_EQ(f.Scene, want.Scene) << "case " << c;
@@ -209,7 +162,7 @@ TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
   std::vector<std::string> words = Words();
   // Arguments of a real command line cannot carry a NUL; these have none.
   std::mt19937 gen(777);
-  const fs::path dir = FreshDir("options");
+  const fs::path dir = FreshDir("dm-hard-options");
   const std::regex first("frame=1 scene=([0-9]+) .*");
   for (int c = 0; c < 24; ++c) {
     std::vector<std::string> line = RandomLine(gen, words);
@@ -218,7 +171,7 @@ TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
     full.insert(full.end(), line.begin(), line.end());
     const TOptionModel want = ModelOf(full);
     const TRun run = RunIn(dir, RunnerLine({"--seed", "3", "--trace", "--frames", "2"}, line));
-    ASSERT_EQ(run.Status, 0) << "case " << c << " " << run.Err;
+    ASSERT_EQ(run.Code, 0) << "case " << c << " " << run.Err;
     ASSERT_EQ(run.Err, "") << "case " << c;
     if (want.SoundOn) {
       ASSERT_EQ(run.Out, "") << "case " << c;
@@ -236,10 +189,10 @@ TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
 // A module that is 100 MB of noise, or the show's tune with its header
 // spoiled, ends the program silently with exit code 0 before any frame.
 TEST(HardenedMusicFile, HugeNoiseAndSpoiledHeaderEndSilently) {
-  const fs::path dir = FreshDir("huge");
+  const fs::path dir = FreshDir("dm-hard-huge");
   WriteNoise(dir / "driftb.mo3", 100u << 20, 99);
   TRun run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "5"}, {}));
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(run.Err, "");
   fs::remove(dir / "driftb.mo3");
@@ -252,7 +205,7 @@ TEST(HardenedMusicFile, HugeNoiseAndSpoiledHeaderEndSilently) {
   for (size_t i = 0; i < 64; ++i) tune[i] = char(0x5A ^ i);
   std::ofstream(dir / "driftb.mo3", std::ios::binary).write(tune.data(), std::streamsize(tune.size()));
   run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "5"}, {}));
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(run.Err, "");
   fs::remove_all(dir);
@@ -263,13 +216,13 @@ TEST(HardenedMusicFile, HugeNoiseAndSpoiledHeaderEndSilently) {
 TEST(HardenedMusicFile, SpoiledBodyPlaysOrEndsSilently) {
   if (!fs::exists(TuneFile())) GTEST_SKIP() << "no tune at " << TuneFile();
   const std::string good = Slurp(TuneFile());
-  const fs::path dir = FreshDir("body");
+  const fs::path dir = FreshDir("dm-hard-body");
   for (size_t stride : {7u, 97u, 1009u}) {
     std::string tune = good;
     for (size_t i = 64; i < tune.size(); i += stride) tune[i] = char(~tune[i]);
     std::ofstream(dir / "driftb.mo3", std::ios::binary).write(tune.data(), std::streamsize(tune.size()));
     const TRun run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "20"}, {"-scene3"}));
-    EXPECT_EQ(run.Status, 0) << stride;
+    EXPECT_EQ(run.Code, 0) << stride;
     EXPECT_EQ(run.Err, "") << stride;
     const auto lines = std::count(run.Out.begin(), run.Out.end(), '\n');
     EXPECT_TRUE(lines == 0 || lines == 20) << stride << ": " << lines;
@@ -292,30 +245,20 @@ TEST(HardenedNoFiles, HeadlessShowOpensNothingForWriting) {
       {"music", {"--seed", "1", "--frames", "300"}, {"-scene3"}, true},
   };
   for (const auto& c : cases) {
-    const fs::path dir = FreshDir(std::string("nofile-") + c.Name);
-    if (c.Tune) {
-      if (!fs::exists(TuneFile())) {
-        fs::remove_all(dir);
-        GTEST_SKIP() << "no tune at " << TuneFile();
-      }
-      fs::copy_file(TuneFile(), dir / "driftb.mo3");
-    }
-    const fs::path log = dir.parent_path() / (dir.filename().string() + ".strace");
-    std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", log.string(), "-e",
-                                  std::string("trace=") + StraceFileCalls()};
-    const std::vector<std::string> runner = RunnerLine(c.Runner, c.Show);
-    argv.insert(argv.end(), runner.begin(), runner.end());
+    if (c.Tune && !fs::exists(TuneFile())) GTEST_SKIP() << "no tune at " << TuneFile();
+    const fs::path dir = FreshDir(std::string("dm-hard-nofile-") + c.Name);
+    if (c.Tune) fs::copy_file(TuneFile(), dir / "driftb.mo3");
+    const fs::path log = Beside(dir, ".strace");
     // The leak checker of the sanitizer build cannot run under ptrace; the
     // other runs of the runner check for leaks.
-    const TRun run = RunIn(dir, argv, {"ASAN_OPTIONS=detect_leaks=0"});
-    EXPECT_EQ(run.Status, 0) << c.Name << ": " << run.Err;
+    const TRun run =
+        RunIn(dir, UnderStrace(log.string(), RunnerLine(c.Runner, c.Show)), {"ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(run.Code, 0) << c.Name << ": " << run.Err;
     EXPECT_EQ(run.Err, "") << c.Name;
     EXPECT_GT(OpenCalls(log.string()), 10) << c.Name;
     for (const std::string& line : FileWrites(log.string())) ADD_FAILURE() << c.Name << ": " << line;
     // Nothing new in the folder either.
-    size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() == "driftb.mo3" ? 0 : 1;
-    EXPECT_EQ(entries, 0u) << c.Name;
+    EXPECT_EQ(EntriesBesideTheTune(dir), 0u) << c.Name;
     fs::remove(log);
     fs::remove_all(dir);
   }
@@ -326,12 +269,12 @@ TEST(HardenedNoFiles, HeadlessShowOpensNothingForWriting) {
 // each follows from the work of the tick before (the work counts when the
 // count moved past the tick's start without wrapping; the floor is 1).
 TEST(HardenedRunner, ExtremeFrameDurationsAcrossTheWrapUnderLoop) {
-  const fs::path dir = FreshDir("extreme");
+  const fs::path dir = FreshDir("dm-hard-extreme");
   const uint32_t work[] = {0, 1, 39, 40, 41, 100, 2000, 10000000};
   const TRun run = RunIn(dir, RunnerLine({"--seed", "5", "--trace", "--frames", "400", "--clock-start", "4294967291",
                                           "--frame-ms", "0,1,39,40,41,100,2000,10000000"},
                                          {"-nosound", "-loop"}));
-  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   const std::regex line("frame=([0-9]+) scene=([0-9]+) step=(\\S+) .*");
   std::istringstream lines(run.Out);

@@ -1,8 +1,10 @@
 // Finding file writes in an strace log: the system calls that create,
 // change or remove a name, and every open for writing, whether it succeeded
-// or not (the null device aside). Shared by the headless and the X11 hardening tests.
+// or not (the null device aside); and in the folder a run was given. Shared
+// by the headless and the X11 hardening tests.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -15,6 +17,15 @@ inline const char* StraceFileCalls() {
 }
 
 inline bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+// The command line that runs command under strace, following its children,
+// with the file calls logged to log.
+inline std::vector<std::string> UnderStrace(const std::string& log, const std::vector<std::string>& command) {
+  std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", log, "-e",
+                                std::string("trace=") + StraceFileCalls()};
+  argv.insert(argv.end(), command.begin(), command.end());
+  return argv;
+}
 
 // The log lines of calls that write a file: an open with a write flag or
 // O_CREAT, and any call that makes, renames or removes a name.
@@ -40,4 +51,12 @@ inline int OpenCalls(const std::string& logPath) {
   std::ifstream in(logPath);
   for (std::string line; std::getline(in, line);) n += std::regex_search(line, opening) ? 1 : 0;
   return n;
+}
+
+// The entries of the folder besides the tune the test put there: a run that
+// writes nothing leaves none.
+inline size_t EntriesBesideTheTune(const std::filesystem::path& dir) {
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) entries += e.path().filename() == "driftb.mo3" ? 0 : 1;
+  return entries;
 }

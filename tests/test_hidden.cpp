@@ -10,13 +10,9 @@
 #include "platform/headless/headless_show.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
+#include "tests/test_common.h"
 
 namespace {
-
-uint32_t AdvanceSeed(uint32_t seed, int draws) {
-  for (int k = 0; k < draws; ++k) seed = seed * 134775813u + 1u;
-  return seed;
-}
 
 TEST(HiddenSprinkle, Plots4000PixelsColourThenYThenX) {
   for (TPixelLayout layout : {TPixelLayout::Layout565, TPixelLayout::Layout555}) {
@@ -29,7 +25,7 @@ TEST(HiddenSprinkle, Plots4000PixelsColourThenYThenX) {
     ASSERT_TRUE(LockSurface(s));
     PlotSprinkle();
     UnlockSurface();
-    EXPECT_EQ(RandSeed, AdvanceSeed(4242, 3 * 4000));
+    EXPECT_EQ(RandSeed, SeedAfter(4242, 3 * 4000));
 
     std::vector<uint32_t> want(512 * 384, Marker);
     RandSeed = 4242;
@@ -90,7 +86,7 @@ TEST(HiddenScene, NeverEndsWhateverTheTimeStep) {
     show.Tick(work[frame % 5]);
     ASSERT_EQ(show.Form->Scene, 99) << frame;
     // The sprinkle's three draws per pixel, then the band's three.
-    ASSERT_EQ(RandSeed, AdvanceSeed(before, 3 * 4000 + 3)) << frame;
+    ASSERT_EQ(RandSeed, SeedAfter(before, 3 * 4000 + 3)) << frame;
   }
   EXPECT_FALSE(show.Ended());
 }
@@ -103,7 +99,7 @@ TEST(HiddenScene, BandAlwaysCoversColumns140To353) {
     FillSurface(show.Form->DXDraw1.Surface, 0);
     const uint32_t before = RandSeed;
     show.Form->RunHiddenScene();
-    RandSeed = AdvanceSeed(before, 3 * 4000);
+    RandSeed = SeedAfter(before, 3 * 4000);
     const int32_t w = RandomBelow(100), b = RandomBelow(100), k = RandomBelow(9) + 105;
     const TSurface& f = show.Form->DXDraw1.Surface;
     const int32_t right = std::min(140 - b + 412 - w, 512);

@@ -7,15 +7,10 @@
 
 #include "app/random.h"
 #include "music/beat.h"
-#include "platform/fonts/i_fonts.h"
 #include "platform/headless/headless_show.h"
+#include "tests/test_common.h"
 
 namespace {
-
-IFontEngine* SharedFonts() {
-  static const std::unique_ptr<IFontEngine> fonts = CreateFontEngine();
-  return fonts.get();
-}
 
 // The generator, written out: seed := seed * 134775813 + 1, then the high
 // 32 bits of seed * n.

@@ -1,47 +1,27 @@
 // The headless runner, end to end: the built driftmosaic-capture is run and
 // its trace, exit codes and pictures are checked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/test_common.h"
+#include "tests/test_process.h"
+
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out, Err;
+// A run of the runner, with its stdout cut into lines.
+struct TRunnerRun : TRun {
   std::vector<std::string> Lines;
 };
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Runs the runner with the given arguments (shell-quoted by the caller).
-TRun Capture(const std::string& args) {
-  const std::filesystem::path err = std::filesystem::temp_directory_path() /
-                                    ("dm-runner-err-" + std::to_string(::getpid()) + ".txt");
-  const std::string cmd = std::string("'") + DM_CAPTURE + "' " + args + " 2>'" + err.string() + "'";
-  TRun run;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return run;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.Out.append(buf, n);
-  const int status = ::pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Err = Slurp(err);
-  std::filesystem::remove(err);
+TRunnerRun Capture(const std::string& args) {
+  TRunnerRun run{RunShell(std::string("'") + DM_CAPTURE + "' " + args), {}};
   std::istringstream lines(run.Out);
   for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
   return run;
@@ -89,25 +69,21 @@ bool Parse(const std::string& line, TTraceLine& t) {
   return true;
 }
 
-// The generator, written out.
-uint32_t Advance(uint32_t s) { return s * 134775813u + 1u; }
-
 }  // namespace
 
 // Scene 2 from seed 12345: the reset draws 181 x 2 + 79 x 2 + 40 x 3 = 640
 // numbers; then each flash frame draws one r and fills 0xFFFF - r.
 TEST(Runner, FlashTraceFollowsTheGeneratorAndRepeats) {
   const std::string args = "--seed 12345 --trace --frames 18 -- -nosound -scene2";
-  const TRun run = Capture(args);
+  const TRunnerRun run = Capture(args);
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   ASSERT_EQ(run.Lines.size(), 18u);
-  uint32_t s = 12345;
-  for (int i = 0; i < 640; ++i) s = Advance(s);
+  uint32_t s = SeedAfter(12345, 640);
   for (size_t k = 0; k < 15; ++k) {
     TTraceLine t;
     ASSERT_TRUE(Parse(run.Lines[k], t)) << run.Lines[k];
-    s = Advance(s);
+    s = SeedAfter(s, 1);
     const uint32_t r = uint32_t((uint64_t(s) * 1000u) >> 32);
     EXPECT_EQ(t.Frame, k + 1);
     EXPECT_EQ(t.Scene, 2u);
@@ -130,7 +106,7 @@ TEST(Runner, FlashTraceFollowsTheGeneratorAndRepeats) {
     EXPECT_EQ(t.Frame, k + 1);
     EXPECT_EQ(t.Scene, 3u);
   }
-  const TRun again = Capture(args);
+  const TRunnerRun again = Capture(args);
   EXPECT_EQ(again.Out, run.Out);
 }
 
@@ -141,7 +117,7 @@ TEST(Runner, VirtualClockWrapsAndTimesEachTick) {
   // Start 4294967206: tick 1 at 2^32 - 50, its 60 ms end at 10 (wrapped, so
   // TimeStep keeps its value and takes the floor 1). Tick 2 at 10, 80 ms: 2.
   // Tick 3 without work keeps 2. Tick 4 of 50 ms: 1.25.
-  const TRun run = Capture("--seed 1 --trace --frames 5 --clock-start 4294967206 --frame-ms 60,80,0,50 -- -nosound -scene0");
+  const TRunnerRun run = Capture("--seed 1 --trace --frames 5 --clock-start 4294967206 --frame-ms 60,80,0,50 -- -nosound -scene0");
   ASSERT_EQ(run.Code, 0) << run.Err;
   ASSERT_EQ(run.Lines.size(), 5u);
   const char* steps[] = {"0", "1", "2", "2", "1.25"};
@@ -158,7 +134,7 @@ TEST(Runner, EndTickPrintsItsLineThenTheRunnerExits) {
   // 15 and ends the flash; its 28 s make the next step 700, which ends scene
   // 7 in one frame. Tick 4 finds scene 8: the end of the show, still traced.
   const char* const args = "--seed 3 --trace --frame-ms 600,28000 -- -nosound -scene6";
-  const TRun run = Capture(args);
+  const TRunnerRun run = Capture(args);
   ASSERT_EQ(run.Code, 0) << run.Err;
   ASSERT_EQ(run.Lines.size(), 4u) << run.Out;
   const struct { unsigned scene; const char* step; } want[] = {{6, "0"}, {6, "15"}, {7, "700"}, {8, "700"}};
@@ -169,7 +145,7 @@ TEST(Runner, EndTickPrintsItsLineThenTheRunnerExits) {
     EXPECT_EQ(t.Step, want[k].step) << "frame " << k + 1;
   }
   // Under -loop the same tick restarts the show at scene 1 with fresh clocks.
-  const TRun loop = Capture("--seed 3 --trace --frames 5 --frame-ms 600,28000 -- -nosound -loop -scene6");
+  const TRunnerRun loop = Capture("--seed 3 --trace --frames 5 --frame-ms 600,28000 -- -nosound -loop -scene6");
   ASSERT_EQ(loop.Code, 0) << loop.Err;
   ASSERT_EQ(loop.Lines.size(), 5u);
   TTraceLine t;
@@ -185,7 +161,7 @@ TEST(Runner, WritesEveryKthPresentedFrameAsPng) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("dm-runner-png-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  const TRun run = Capture("--seed 5 --frames 5 --png-every 2 --png '" + dir.string() + "' -- -nosound -scene2");
+  const TRunnerRun run = Capture("--seed 5 --frames 5 --png-every 2 --png '" + dir.string() + "' -- -nosound -scene2");
   ASSERT_EQ(run.Code, 0) << run.Err;
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -203,13 +179,13 @@ TEST(Runner, BadArgumentsGiveOneLineAndExitTwo) {
       "-scene2",          "--clock-start 1e3",
   };
   for (const char* args : cases) {
-    const TRun run = Capture(args);
+    const TRunnerRun run = Capture(args);
     EXPECT_EQ(run.Code, 2) << args;
     EXPECT_EQ(run.Out, "") << args;
     ASSERT_FALSE(run.Err.empty()) << args;
     EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << args << ": " << run.Err;
   }
-  const TRun help = Capture("--help");
+  const TRunnerRun help = Capture("--help");
   EXPECT_EQ(help.Code, 0);
   EXPECT_EQ(help.Out.rfind("usage: driftmosaic-capture", 0), 0u) << help.Out;
   for (const char* option : {"--frames", "--seed", "--frame-ms", "--clock-start", "--layout", "--png", "--png-every", "--trace"})
@@ -218,8 +194,8 @@ TEST(Runner, BadArgumentsGiveOneLineAndExitTwo) {
 
 TEST(Runner, LayoutChangesTheWhiteOfTheFlashOnlyThroughTheRawValue) {
   // The flash value is raw: the same pixel in 565 and 555, so the same trace.
-  const TRun a = Capture("--seed 9 --trace --frames 3 --layout 565 -- -nosound -scene2");
-  const TRun b = Capture("--seed 9 --trace --frames 3 --layout 555 -- -nosound -scene2");
+  const TRunnerRun a = Capture("--seed 9 --trace --frames 3 --layout 565 -- -nosound -scene2");
+  const TRunnerRun b = Capture("--seed 9 --trace --frames 3 --layout 555 -- -nosound -scene2");
   ASSERT_EQ(a.Code, 0);
   ASSERT_EQ(b.Code, 0);
   EXPECT_EQ(a.Out, b.Out);

@@ -11,13 +11,9 @@
 #include "platform/headless/headless_show.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
+#include "tests/test_common.h"
 
 namespace {
-
-uint32_t AdvanceSeed(uint32_t seed, int draws) {
-  for (int k = 0; k < draws; ++k) seed = seed * 134775813u + 1u;
-  return seed;
-}
 
 TEST(Scene1Noise, ColourIsTheBeatTimesTheCoinPlus8080) {
   EXPECT_EQ(NoiseColour(0, 240), 0x8080u);
@@ -41,7 +37,7 @@ TEST(Scene1Noise, Plots38401PixelsOfOneColourYBeforeX) {
     ASSERT_TRUE(LockSurface(s));
     PlotNoise(colour);
     UnlockSurface();
-    EXPECT_EQ(RandSeed, AdvanceSeed(99, 2 * 38401));
+    EXPECT_EQ(RandSeed, SeedAfter(99, 2 * 38401));
 
     // The same draws, replayed: y then x for each of the 38,401 pixels.
     std::vector<bool> hit(512 * 384, false);
@@ -98,7 +94,7 @@ TEST(Scene1Sparks, FirstFrameAfterAResetWithTimeStepOne) {
   // offsets are at least 0 and R div 2 is 1.
   bool drawn[80];
   for (bool& d : drawn) d = true;
-  EXPECT_EQ(RandSeed, AdvanceSeed(seed, FrameDraws(drawn)));
+  EXPECT_EQ(RandSeed, SeedAfter(seed, FrameDraws(drawn)));
 }
 
 TEST(Scene1Sparks, ProgramsVeryFirstFrameReaimsSparkOneWhichDrawsNothing) {
@@ -118,7 +114,7 @@ TEST(Scene1Sparks, ProgramsVeryFirstFrameReaimsSparkOneWhichDrawsNothing) {
     drawn[i] = s.reset[i].TargetY / i > 0;
   }
   // Spark 1 has P3.y = 3 div 79 + 1 div 2 = 0: none of its glows is drawn.
-  EXPECT_EQ(RandSeed, AdvanceSeed(seed, FrameDraws(drawn)));
+  EXPECT_EQ(RandSeed, SeedAfter(seed, FrameDraws(drawn)));
 }
 
 TEST(Scene1Sparks, ACountdownOfExactlyOneReaims) {
@@ -158,7 +154,7 @@ TEST(Scene1Band, RedBandFromItsFiveDrawsMovesWithTheTrails) {
   RandSeed = 2024;
   const uint32_t seed = RandSeed;
   s.form().RunScene1();
-  RandSeed = AdvanceSeed(seed, 1 + 2 * 38401 + 79 * 3);
+  RandSeed = SeedAfter(seed, 1 + 2 * 38401 + 79 * 3);
   const int32_t h = RandomBelow(300), w = RandomBelow(300), t = RandomBelow(100), l = RandomBelow(100);
   const int32_t k = RandomBelow(40) + 10;
   const TSurface& f = s.form().DXDraw1.Surface;

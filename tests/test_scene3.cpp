@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 #include "app/random.h"
 #include "music/beat.h"
@@ -76,6 +77,12 @@ struct TPlasmaCase {
   double clock;
   TPixelLayout layout;
 };
+
+// How a case is shown in the test's name: without it the name would show
+// the struct's bytes, padding included, and change from build to build.
+void PrintTo(const TPlasmaCase& c, std::ostream* os) {
+  *os << "clock " << c.clock << (c.layout == TPixelLayout::Layout565 ? " 565" : " 555");
+}
 
 class PlasmaCoverage : public ::testing::TestWithParam<TPlasmaCase> {};
 

@@ -7,13 +7,9 @@
 #include "app/random.h"
 #include "platform/headless/headless_show.h"
 #include "scenes/glows.h"
+#include "tests/test_common.h"
 
 namespace {
-
-uint32_t Advanced(uint32_t seed, int n) {
-  for (int i = 0; i < n; ++i) seed = seed * 134775813u + 1u;
-  return seed;
-}
 
 // A frame draws 1 (phase) + 120 (glows) + 1 (flash) + 1 (brush), and 120
 // more on the frame that renews the glows.
@@ -22,7 +18,7 @@ constexpr int RenewalFrameDraws = 243;
 
 // Whether the frame that starts from this seed draws the flash.
 bool Flashes(uint32_t seed) {
-  RandSeed = Advanced(seed, 121);
+  RandSeed = SeedAfter(seed, 121);
   return RandomBelow(19) == 0;
 }
 
@@ -80,7 +76,7 @@ TEST_F(Scene5Fixture, Lasts1201FramesAndPresentsTheLastInFull) {
     F->RunScene5();
     ++frames;
     EXPECT_EQ(Show.Display.Presented, presented + 1);
-    EXPECT_EQ(RandSeed, Advanced(seed, renews ? RenewalFrameDraws : FrameDraws)) << frames;
+    EXPECT_EQ(RandSeed, SeedAfter(seed, renews ? RenewalFrameDraws : FrameDraws)) << frames;
   }
   EXPECT_EQ(frames, 1201);
   EXPECT_EQ(F->Scene5Position, 1201.0);
@@ -109,7 +105,7 @@ TEST_F(Scene5Fixture, PhaseIsTheRoundedPositionPlusZeroOrTwo) {
     const int32_t r = RandomBelow(2);
     (r ? sawPlusTwo : sawPlusZero) = true;
     StepGlows(expected, 100 + 2 * r);
-    RandSeed = Advanced(seed, 1);
+    RandSeed = SeedAfter(seed, 1);
     StepGlows(plusOne, 101);
     for (int i = 1; i <= 40; ++i) {
       EXPECT_EQ(F->Glows[i].X, expected[i].X) << "seed " << seed << " glow " << i;
@@ -135,10 +131,10 @@ TEST_F(Scene5Fixture, RenewalNeedsTheSecondHalfAndAFrameWithoutFlash) {
     RandSeed = seed;
     F->RunScene5();
     EXPECT_EQ(F->GlowsRenewed, c.renewed) << c.start;
-    EXPECT_EQ(RandSeed, Advanced(seed, c.renewed ? RenewalFrameDraws : FrameDraws)) << c.start;
+    EXPECT_EQ(RandSeed, SeedAfter(seed, c.renewed ? RenewalFrameDraws : FrameDraws)) << c.start;
     if (c.renewed) {
       // Fresh start values, drawn right after the draw of 19.
-      RandSeed = Advanced(seed, 122);
+      RandSeed = SeedAfter(seed, 122);
       for (int i = 1; i <= 40; ++i) {
         const int32_t x = RandomBelow(3) + 270, y = RandomBelow(3) + 190;
         const double angle = RandomBelow(720) - 360;
@@ -153,19 +149,19 @@ TEST_F(Scene5Fixture, RenewalNeedsTheSecondHalfAndAFrameWithoutFlash) {
 TEST_F(Scene5Fixture, RenewalWaitsOutAFlashAndHappensOnce) {
   // A seed whose frame at 600.0 flashes and whose next frame does not.
   uint32_t seed = 1;
-  while (!(Flashes(seed) && !Flashes(Advanced(seed, FrameDraws)))) ++seed;
+  while (!(Flashes(seed) && !Flashes(SeedAfter(seed, FrameDraws)))) ++seed;
   F->Scene5Position = 599.0;
   RandSeed = seed;
   F->RunScene5();  // 600.0, flash
   EXPECT_FALSE(F->GlowsRenewed);
-  EXPECT_EQ(RandSeed, Advanced(seed, FrameDraws));
+  EXPECT_EQ(RandSeed, SeedAfter(seed, FrameDraws));
   F->RunScene5();  // 601.0, no flash: renewed
   EXPECT_TRUE(F->GlowsRenewed);
-  EXPECT_EQ(RandSeed, Advanced(seed, FrameDraws + RenewalFrameDraws));
+  EXPECT_EQ(RandSeed, SeedAfter(seed, FrameDraws + RenewalFrameDraws));
   for (int n = 0; n < 40; ++n) {  // never again, flash or not
     const uint32_t before = RandSeed;
     F->RunScene5();
-    EXPECT_EQ(RandSeed, Advanced(before, FrameDraws));
+    EXPECT_EQ(RandSeed, SeedAfter(before, FrameDraws));
   }
 }
 
@@ -193,7 +189,7 @@ TEST_F(Scene5Fixture, BrightnessAndXorRectangleFollowTheHalves) {
     EXPECT_EQ(s.Pixel(511, 383), c.corner) << c.start;
     EXPECT_EQ(s.Pixel(511, 0), c.corner) << c.start;
     // Interior XOR with the brush: blue 255, red 0 to 29 from the last draw.
-    RandSeed = Advanced(seed, 122);
+    RandSeed = SeedAfter(seed, 122);
     const uint16_t brush = uint16_t((RandomBelow(30) >> 3) << 11 | 31);
     EXPECT_EQ(s.Pixel(422, 185), c.corner ^ brush) << c.start;
   }

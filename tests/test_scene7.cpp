@@ -10,13 +10,9 @@
 #include "platform/fonts/i_fonts.h"
 #include "platform/headless/headless_show.h"
 #include "scenes/smear.h"
+#include "tests/test_common.h"
 
 namespace {
-
-uint32_t Advanced(uint32_t seed, int n) {
-  for (int i = 0; i < n; ++i) seed = seed * 134775813u + 1u;
-  return seed;
-}
 
 // A 5-6-5 pixel minus an RGB colour, channel by channel on 8-bit values.
 uint16_t Minus(uint16_t p, int r, int g, int b) {
@@ -126,7 +122,7 @@ TEST_F(Scene7Fixture, GridSquaresAreSkippedOnlyBeforeTheFade) {
   // A seed whose 25 grid draws (after the streaks' 181) hold at least one 0.
   uint32_t seed = 1;
   auto skips = [](uint32_t s) {
-    RandSeed = Advanced(s, 181);
+    RandSeed = SeedAfter(s, 181);
     int n = 0;
     for (int i = 0; i < 25; ++i) n += RandomBelow(9) == 0;
     return n;
@@ -139,8 +135,8 @@ TEST_F(Scene7Fixture, GridSquaresAreSkippedOnlyBeforeTheFade) {
     FillSurface(F->DXDraw1.Surface, White);
     RandSeed = seed;
     F->RunScene7();
-    EXPECT_EQ(RandSeed, Advanced(seed, 181 + 25));
-    RandSeed = Advanced(seed, 181);
+    EXPECT_EQ(RandSeed, SeedAfter(seed, 181 + 25));
+    RandSeed = SeedAfter(seed, 181);
     int skipped = 0;
     for (int j = 0; j <= 4; ++j)
       for (int k = 0; k <= 4; ++k) {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless_show.h"
+#include "tests/test_process.h"
 
 namespace {
 
@@ -18,17 +18,6 @@ namespace {
 const std::map<unsigned, int> SceneTicks = {{1, 631}, {2, 14}, {3, 400}, {4, 15},
                                             {5, 1201}, {6, 15}, {7, 690}, {8, 1}};
 constexpr int ShowTicks = 631 + 14 + 400 + 15 + 1201 + 15 + 690 + 1;
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 }  // namespace
 
@@ -90,7 +79,7 @@ TEST(WholeShow, LoopStartsOverAtSceneOneWithFreshState) {
 
 TEST(WholeShow, RunnerTraceIsTheSameOnEveryRun) {
   const std::string command = std::string(DM_CAPTURE) + " --seed 1 --trace -- -nosound";
-  const std::string a = Output(command), b = Output(command);
+  const std::string a = CommandOutput(command), b = CommandOutput(command);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
   int lines = 0;

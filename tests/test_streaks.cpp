@@ -6,13 +6,9 @@
 #include "app/rounding.h"
 #include "platform/headless/headless_show.h"
 #include "render/blend.h"
+#include "tests/test_common.h"
 
 namespace {
-
-uint32_t Advanced(uint32_t seed, int n) {
-  for (int i = 0; i < n; ++i) seed = seed * 134775813u + 1u;
-  return seed;
-}
 
 struct StreakFixture : ::testing::Test {
   THeadlessShow Show{{"-nosound", "-scene7"}, 11u};
@@ -47,7 +43,7 @@ TEST_F(StreakFixture, JumpsBackOnlyAboveItsLengthAndRestartsAtOne) {
     F->DrawStreaks();
     EXPECT_EQ(F->Streaks[150].StreakX, c.want) << c.x << " kind " << int(c.kind);
     // 50 alphas for streaks 100 to 149, then the new kind if it jumps, then its alpha.
-    RandSeed = Advanced(seed, 50);
+    RandSeed = SeedAfter(seed, 50);
     const uint8_t kind = c.jumps ? uint8_t(RandomBelow(3) + 1) : c.kind;
     EXPECT_EQ(F->Streaks[150].Kind, kind) << c.x;
     EXPECT_EQ(F->Streaks[149].StreakX, 1.0 + c.step);
@@ -100,7 +96,7 @@ TEST_F(StreakFixture, DrawsKindThenAlphaAndEachStreakInItsRow) {
     EXPECT_EQ(F->Streaks[i].Kind, s.Kind) << i;
   }
   EXPECT_EQ(draws, 182);
-  EXPECT_EQ(after, Advanced(seed, 182));
+  EXPECT_EQ(after, SeedAfter(seed, 182));
   EXPECT_EQ(HashSurface(F->DXDraw1.Surface), HashSurface(expected));
 }
 

@@ -2,8 +2,6 @@
 // videos through ffmpeg, which ffprobe and ffmpeg read back, picture by
 // picture and sample by sample; and its failures leave nothing behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,48 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("dm-video-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 // The show's tune beside the runner's working folder, as the show opens it.
 void AddTune(const fs::path& dir) { fs::create_symlink(fs::path(DM_CAPTURE).parent_path() / "driftb.mo3", dir / "driftb.mo3"); }
-
-struct TRun {
-  int Code = -1;
-  std::string Out, Err;
-};
-
-// Runs a shell command in dir; stdout is collected, stderr kept in a file.
-TRun RunIn(const fs::path& dir, const std::string& command) {
-  const fs::path err = fs::temp_directory_path() / ("dm-video-err-" + std::to_string(::getpid()) + ".txt");
-  const std::string cmd = "cd '" + dir.string() + "' && " + command + " 2>'" + err.string() + "'";
-  TRun run;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (p == nullptr) return run;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.Out.append(buf, n);
-  const int status = ::pclose(p);
-  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Err = Slurp(err);
-  fs::remove(err);
-  return run;
-}
 
 std::string Capture(const std::string& args) { return std::string("'") + DM_CAPTURE + "' " + args; }
 
@@ -68,11 +32,11 @@ std::set<std::string> Names(const fs::path& dir) {
 
 // ffprobe's view of every stream: key=value pairs, frames counted by decoding.
 std::vector<std::map<std::string, std::string>> Streams(const fs::path& file) {
-  const TRun run = RunIn(file.parent_path(),
-                         "ffprobe -v error -count_frames -show_entries "
-                         "stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate,start_time,"
-                         "sample_rate,channels,sample_fmt '" +
-                             file.string() + "'");
+  const TRun run = RunShellIn(file.parent_path(),
+                              "ffprobe -v error -count_frames -show_entries "
+                              "stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate,start_time,"
+                              "sample_rate,channels,sample_fmt '" +
+                                  file.string() + "'");
   std::vector<std::map<std::string, std::string>> streams;
   std::istringstream lines(run.Out);
   for (std::string line; std::getline(lines, line);) {
@@ -133,7 +97,7 @@ std::vector<uint64_t> DecodedHashes(const fs::path& file, int width, int height,
 }
 
 std::string DecodedSound(const fs::path& file) {
-  return RunIn(file.parent_path(), "ffmpeg -v error -nostdin -i '" + file.string() + "' -map 0:a -f s16le -").Out;
+  return RunShellIn(file.parent_path(), "ffmpeg -v error -nostdin -i '" + file.string() + "' -map 0:a -f s16le -").Out;
 }
 
 // The error is the last line of stderr, and one line.
@@ -161,9 +125,9 @@ int ProcessesNaming(const std::string& text) {
 // each the tick's surface exactly, and the run's sound, losslessly, plus the
 // 40 ms during which the last picture shows.
 TEST(Video, ShortRunWithSoundHoldsEveryTickAndTheMusicLosslessly) {
-  const fs::path dir = FreshDir("sound");
+  const fs::path dir = FreshDir("dm-video-sound");
   AddTune(dir);
-  const TRun run = RunIn(dir, Capture("--seed 7 --trace --frames 50 --scale 2 --wav run.wav --video show.mkv"));
+  const TRun run = RunShellIn(dir, Capture("--seed 7 --trace --frames 50 --scale 2 --wav run.wav --video show.mkv"));
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_EQ(Names(dir), (std::set<std::string>{"driftb.mo3", "run.wav", "show.mkv"}));
   EXPECT_NE(run.Err.find("video: 50 frames"), std::string::npos) << run.Err;
@@ -201,8 +165,8 @@ TEST(Video, ShortRunWithSoundHoldsEveryTickAndTheMusicLosslessly) {
 }
 
 TEST(Video, NoSoundMakesPicturesOnly) {
-  const fs::path dir = FreshDir("nosound");
-  const TRun run = RunIn(dir, Capture("--seed 3 --trace --frames 50 --video show.mkv -- -nosound"));
+  const fs::path dir = FreshDir("dm-video-nosound");
+  const TRun run = RunShellIn(dir, Capture("--seed 3 --trace --frames 50 --video show.mkv -- -nosound"));
   ASSERT_EQ(run.Code, 0) << run.Err;
   const auto streams = Streams(dir / "show.mkv");
   ASSERT_EQ(streams.size(), 1u);
@@ -219,8 +183,8 @@ TEST(Video, NoSoundMakesPicturesOnly) {
 // (clock 1 to 691) and the tick that ends the show. That last tick presents
 // nothing, so it repeats the picture before it.
 TEST(Video, RunsToTheEndOfTheShowWithOneFramePerTick) {
-  const fs::path dir = FreshDir("end");
-  const TRun run = RunIn(dir, Capture("--seed 3 --trace --video show.mkv -- -nosound -scene6"));
+  const fs::path dir = FreshDir("dm-video-end");
+  const TRun run = RunShellIn(dir, Capture("--seed 3 --trace --video show.mkv -- -nosound -scene6"));
   ASSERT_EQ(run.Code, 0) << run.Err;
   const std::vector<uint64_t> traced = TraceHashes(run.Out);
   ASSERT_EQ(traced.size(), 15u + 690u + 1u);
@@ -255,7 +219,7 @@ TEST(Video, FailuresExitTwoWithOneLineAndLeaveNothing) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const fs::path dir = FreshDir("fail");
+    const fs::path dir = FreshDir("dm-video-fail");
     AddTune(dir);
     fs::create_directories(dir / "sub");
     fs::create_directories(dir / "bin");
@@ -268,8 +232,8 @@ TEST(Video, FailuresExitTwoWithOneLineAndLeaveNothing) {
     }
     if (c.NoPath) path = "PATH='" + (dir / "bin").string() + "'";
     const std::set<std::string> before = Names(dir);
-    const TRun run = RunIn(dir, path + " TMPDIR='" + (dir / "tmp").string() + "' " +
-                                    Capture(std::string("--seed 1 --frames 30 --video ") + c.Output));
+    const TRun run = RunShellIn(dir, path + " TMPDIR='" + (dir / "tmp").string() + "' " +
+                                         Capture(std::string("--seed 1 --frames 30 --video ") + c.Output));
     EXPECT_EQ(run.Code, 2);
     const std::string line = ErrorLine(run.Err);
     EXPECT_NE(line.find(c.Message), std::string::npos) << run.Err;
@@ -283,11 +247,11 @@ TEST(Video, FailuresExitTwoWithOneLineAndLeaveNothing) {
 // Stopped by a signal in the middle, the runner stops ffmpeg and deletes
 // what it had written.
 TEST(Video, InterruptedCaptureStopsFfmpegAndLeavesNothing) {
-  const fs::path dir = FreshDir("interrupt");
+  const fs::path dir = FreshDir("dm-video-interrupt");
   fs::create_directories(dir / "tmp");
-  const TRun run = RunIn(dir, "TMPDIR='" + (dir / "tmp").string() + "' " +
-                                  Capture("--seed 1 --video show.mkv -- -nosound") +
-                                  " 2>/dev/null & p=$!; sleep 1; kill -TERM $p; wait $p; echo $?");
+  const TRun run = RunShellIn(dir, "TMPDIR='" + (dir / "tmp").string() + "' " +
+                                       Capture("--seed 1 --video show.mkv -- -nosound") +
+                                       " 2>/dev/null & p=$!; sleep 1; kill -TERM $p; wait $p; echo $?");
   EXPECT_EQ(run.Out, "2\n");
   EXPECT_EQ(Names(dir), std::set<std::string>{"tmp"});
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
@@ -305,9 +269,9 @@ TEST(Video, BadOptionsExitTwoBeforeAnythingIsWritten) {
       // Shows that never end need --frames.
       "--video show.mkv -- -nosound -loop", "--video show.mkv -- -nosound -scene0",
   };
-  const fs::path dir = FreshDir("options");
+  const fs::path dir = FreshDir("dm-video-options");
   for (const char* args : cases) {
-    const TRun run = RunIn(dir, Capture(args));
+    const TRun run = RunShellIn(dir, Capture(args));
     EXPECT_EQ(run.Code, 2) << args;
     EXPECT_EQ(run.Out, "") << args;
     const std::string line = ErrorLine(run.Err);
@@ -316,11 +280,11 @@ TEST(Video, BadOptionsExitTwoBeforeAnythingIsWritten) {
     EXPECT_EQ(line.find('\n'), line.size() - 1) << args << ": " << line;
     EXPECT_TRUE(fs::is_empty(dir)) << args;
   }
-  const TRun help = RunIn(dir, Capture("--help"));
+  const TRun help = RunShellIn(dir, Capture("--help"));
   EXPECT_EQ(help.Code, 0);
   for (const char* option : {"--video", "--scale"}) EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   // A video of a show that never ends, cut by --frames.
-  const TRun loop = RunIn(dir, Capture("--seed 2 --frames 3 --video show.mkv -- -nosound -scene0"));
+  const TRun loop = RunShellIn(dir, Capture("--seed 2 --frames 3 --video show.mkv -- -nosound -scene0"));
   EXPECT_EQ(loop.Code, 0) << loop.Err;
   EXPECT_EQ(Names(dir), std::set<std::string>{"show.mkv"});
   fs::remove_all(dir);

@@ -16,6 +16,7 @@
 #include "music/bass_seams.h"
 #include "music/player.h"
 #include "tests/music/modules.h"
+#include "tests/test_process.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST_F(MusicComponent, SecondInitStartsCleanSoOneCopyPlays) {
 
 TEST_F(MusicComponent, LoadRefusesFilesThatAreNoModule) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("dm-music-load-" + std::to_string(::getpid()));
+  const fs::path dir = FreshDir("dm-music-load");
   fs::create_directories(dir / "adir");
   const std::vector<char> good = MakeXm({{0, 0, 55, 9}}, 8);
   auto write = [&](const char* name, const std::vector<char>& bytes) {

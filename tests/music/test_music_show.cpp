@@ -9,60 +9,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
 #include <thread>
 
 #include "music/bass.h"
 #include "music/bass_seams.h"
 #include "music/beat.h"
 #include "platform/headless/headless_show.h"
+#include "tests/test_process.h"
 #include "tools/capture/audio.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TRun RunIn(const fs::path& dir, const std::string& command) {
-  const std::string full =
-      "cd '" + dir.string() + "' && " + command + " >'" + (dir / "o.txt").string() + "' 2>'" + (dir / "e.txt").string() + "'";
-  TRun run;
-  const int raw = std::system(full.c_str());
-  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.Out = Slurp(dir / "o.txt");
-  run.Err = Slurp(dir / "e.txt");
-  return run;
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("dm-show-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::vector<char> TuneBytes() {
-  std::ifstream in(DM_TUNE_FILE, std::ios::binary);
-  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string TuneBytes() { return Slurp(DM_TUNE_FILE); }
 
 // How "driftb.mo3" is spoiled in the show's folder.
 enum class ESpoil { Missing, Empty, Garbage, Truncated, Directory };
 
 void Spoil(const fs::path& dir, ESpoil how) {
   const fs::path file = dir / "driftb.mo3";
-  const std::vector<char> tune = TuneBytes();
+  const std::string tune = TuneBytes();
   auto write = [&](const char* data, size_t n) { std::ofstream(file, std::ios::binary).write(data, std::streamsize(n)); };
   switch (how) {
     case ESpoil::Missing: break;
@@ -80,10 +48,10 @@ TEST(MusicStartFailure, UnusableModuleEndsTheRunnerSilentlyBeforeAnyFrame) {
   } cases[] = {{ESpoil::Missing, "missing"}, {ESpoil::Empty, "empty"}, {ESpoil::Garbage, "garbage"},
                {ESpoil::Truncated, "truncated"}, {ESpoil::Directory, "directory"}};
   for (const auto& c : cases) {
-    const fs::path dir = FreshDir(c.Name);
+    const fs::path dir = FreshDir(std::string("dm-show-") + c.Name);
     Spoil(dir, c.How);
-    const TRun run = RunIn(dir, std::string(DM_CAPTURE) + " --seed 1 --trace --frames 5 --png frames");
-    EXPECT_EQ(run.Status, 0) << c.Name;
+    const TRun run = RunShellIn(dir, std::string(DM_CAPTURE) + " --seed 1 --trace --frames 5 --png frames");
+    EXPECT_EQ(run.Code, 0) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
     EXPECT_EQ(run.Err, "") << c.Name;
     EXPECT_TRUE(!fs::exists(dir / "frames") || fs::is_empty(dir / "frames")) << c.Name;
@@ -92,10 +60,10 @@ TEST(MusicStartFailure, UnusableModuleEndsTheRunnerSilentlyBeforeAnyFrame) {
 }
 
 TEST(MusicStartFailure, GoodModuleRunsTheRunner) {
-  const fs::path dir = FreshDir("good");
+  const fs::path dir = FreshDir("dm-show-good");
   fs::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
-  const TRun run = RunIn(dir, std::string(DM_CAPTURE) + " --seed 1 --trace --frames 5");
-  EXPECT_EQ(run.Status, 0);
+  const TRun run = RunShellIn(dir, std::string(DM_CAPTURE) + " --seed 1 --trace --frames 5");
+  EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 5);
   fs::remove_all(dir);
 }
@@ -110,19 +78,19 @@ TEST(MusicStartFailure, WrongVersionAndFailedInitEndTheShowSilentlyBeforeAnyFram
       {"SDL_AUDIODRIVER=nonexistent", "", "no driver"},
   };
   for (const auto& c : cases) {
-    const fs::path dir = FreshDir("probe");
+    const fs::path dir = FreshDir("dm-show-probe");
     fs::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
-    const TRun run = RunIn(dir, std::string(c.Env) + " " + DM_MUSIC_PROBE + " " + c.Args);
-    EXPECT_EQ(run.Status, 0) << c.Name;
+    const TRun run = RunShellIn(dir, std::string(c.Env) + " " + DM_MUSIC_PROBE + " " + c.Args);
+    EXPECT_EQ(run.Code, 0) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
     EXPECT_EQ(run.Err, "") << c.Name;
     fs::remove_all(dir);
   }
   // The same show with a working output draws its frames.
-  const fs::path dir = FreshDir("probe-good");
+  const fs::path dir = FreshDir("dm-show-probe-good");
   fs::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
-  const TRun run = RunIn(dir, std::string("SDL_AUDIODRIVER=dummy ") + DM_MUSIC_PROBE + " --ticks 3");
-  EXPECT_EQ(run.Status, 0);
+  const TRun run = RunShellIn(dir, std::string("SDL_AUDIODRIVER=dummy ") + DM_MUSIC_PROBE + " --ticks 3");
+  EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(run.Out, "frame 1\nframe 2\nframe 3\n");
   EXPECT_EQ(run.Err, "");
   fs::remove_all(dir);
@@ -133,7 +101,7 @@ class ShowInFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     BASS_Free();
-    Dir = FreshDir("inproc");
+    Dir = FreshDir("dm-show-inproc");
     fs::copy_file(DM_TUNE_FILE, Dir / "driftb.mo3");
     Old = fs::current_path();
     fs::current_path(Dir);
@@ -201,7 +169,7 @@ TEST_F(ShowInFolder, StartMakesTheCallsInOrderAndARestartPlaysOneCopyFromTheStar
 
 TEST(SdlAudioOutput, DummyDriverPlaysAndDeliversBeats) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::vector<char> tune = TuneBytes();
+  const std::string tune = TuneBytes();
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
   const HMUSIC music = BASS_MusicLoad(true, tune.data(), 0, uint32_t(tune.size()), 5);
   ASSERT_NE(music, 0u);
@@ -223,11 +191,11 @@ TEST(SdlAudioOutput, NonexistentDriverFailsTheInit) {
 }
 
 TEST(SdlAudioOutput, DiskDriverWritesTheMusic) {
-  const fs::path dir = FreshDir("disk");
+  const fs::path dir = FreshDir("dm-show-disk");
   const std::string file = (dir / "out.raw").string();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  const std::vector<char> tune = TuneBytes();
+  const std::string tune = TuneBytes();
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
   const HMUSIC music = BASS_MusicLoad(true, tune.data(), 0, uint32_t(tune.size()), 5);
   ASSERT_TRUE(BASS_Start());

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "music/bass.h"
 #include "music/bass_seams.h"
 #include "tests/music/modules.h"
+#include "tests/test_process.h"
 #include "tools/make_tune/tune/tune.h"
 
 namespace {
@@ -105,41 +104,9 @@ TEST(ShowTune, DecodedWithoutOutputSyncsExactlyOnItsBeatRowsAndLoops) {
 }
 
 TEST(ShowTune, BuildWritesTheModuleTheGeneratorMakes) {
-  std::ifstream in(DM_TUNE_FILE, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string file = Slurp(DM_TUNE_FILE);
   const std::vector<uint8_t> made = tune::WriteXm(tune::ComposeTune());
   EXPECT_TRUE(file.size() == made.size() && std::equal(made.begin(), made.end(), reinterpret_cast<const uint8_t*>(file.data())));
-}
-
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs a command in dir, collecting its exit status, stdout and stderr.
-TRun RunIn(const std::filesystem::path& dir, const std::string& command) {
-  const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
-  const std::string full = "cd '" + dir.string() + "' && " + command + " >'" + out + "' 2>'" + err + "'";
-  TRun run;
-  const int raw = std::system(full.c_str());
-  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.Out = Slurp(out);
-  run.Err = Slurp(err);
-  return run;
-}
-
-std::filesystem::path FreshDir(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("dm-music-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
 }
 
 // The syncs column of every trace line.
@@ -155,15 +122,15 @@ std::vector<uint32_t> SyncsColumn(const std::string& trace) {
 }
 
 TEST(RunnerAudio, BeatsArriveOnTheTicksTheirFramesPrecedeAndTheWavHoldsTheRun) {
-  const auto dir = FreshDir("runner");
+  const auto dir = FreshDir("dm-music-runner");
   std::filesystem::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
   const int ticks = 400;
   const std::string cmd = std::string(DM_CAPTURE) + " --seed 7 --trace --frames " + std::to_string(ticks);
-  const TRun a = RunIn(dir, cmd + " --wav run.wav");
-  ASSERT_EQ(a.Status, 0) << a.Err;
+  const TRun a = RunShellIn(dir, cmd + " --wav run.wav");
+  ASSERT_EQ(a.Code, 0) << a.Err;
   EXPECT_EQ(a.Err, "");
-  const std::string wav = Slurp((dir / "run.wav").string());
-  const TRun b = RunIn(dir, cmd);
+  const std::string wav = Slurp(dir / "run.wav");
+  const TRun b = RunShellIn(dir, cmd);
   EXPECT_EQ(a.Out, b.Out);  // the same on every run
   // Tick k starts 40 k ms after the music (no work per tick): before it the
   // runner has decoded 1,764 k frames, so a beat at frame F shows from the
@@ -188,12 +155,12 @@ TEST(RunnerAudio, BeatsArriveOnTheTicksTheirFramesPrecedeAndTheWavHoldsTheRun) {
 }
 
 TEST(RunnerAudio, NoSoundWritesSilenceAndCountsNoBeats) {
-  const auto dir = FreshDir("nosound");
+  const auto dir = FreshDir("dm-music-nosound");
   std::filesystem::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
-  const TRun run = RunIn(dir, std::string(DM_CAPTURE) + " --seed 7 --trace --frames 100 --wav run.wav -- -nosound");
-  ASSERT_EQ(run.Status, 0) << run.Err;
+  const TRun run = RunShellIn(dir, std::string(DM_CAPTURE) + " --seed 7 --trace --frames 100 --wav run.wav -- -nosound");
+  ASSERT_EQ(run.Code, 0) << run.Err;
   for (uint32_t s : SyncsColumn(run.Out)) ASSERT_EQ(s, 0u);
-  const std::string wav = Slurp((dir / "run.wav").string());
+  const std::string wav = Slurp(dir / "run.wav");
   ASSERT_EQ(wav.size(), 44u + 4u * 1764u * 100u);
   EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos);
   std::filesystem::remove_all(dir);

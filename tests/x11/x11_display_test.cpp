@@ -12,6 +12,7 @@
 #include "platform/sdl/i_msgbox.h"
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
+#include "tests/test_messages.h"
 #include "tests/x11/x11_helpers.h"
 
 namespace {
@@ -182,17 +183,6 @@ class TRecordingHost final : public TSdlHost {
   std::vector<std::string> Messages;
   void ShowMessage(const char*, const std::string& text) override { Messages.push_back(text); }
 };
-
-const std::string MessageA =
-    "fukkin' ERRORRRR... cannot draw! (reason 1: your gfx card REALLY sucks!  reason 2: my code sucks even more)";
-const std::string MessageB640 =
-    "fukkin' ERRORRR: cannot init 512x384 properly... next mode:640x480! please use windowed mode and/or read the "
-    "info file provided with this thinggy!";
-std::string MessageC(const char* bits) {
-  return std::string("fukkin' ERRORRRR... if you like to run this thinggy in a window you HAVE to switch your "
-                     "desktop color palette to 16bit. Your current color palette is: ") +
-         bits + "bit!";
-}
 
 TEST_F(SdlDisplayTest, TheFormSeesTheModeThatWasObtained) {
   struct Case {

@@ -23,6 +23,7 @@
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
 #include "tests/test_hardening_strace.h"
+#include "tests/test_process.h"
 #include "tests/x11/x11_helpers.h"
 
 // Last: its macros would spoil the headers above.
@@ -32,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* Caption = "driftmosaic-b [zub]";
 constexpr int Generous = 15000;
 
 uint32_t NowMs() { return uint32_t(MonotonicNanoseconds() / 1000000u); }
@@ -109,39 +109,16 @@ void FocusDance(const std::string& display, TWatchedHost& host, int changes) {
   host.Done = true;
 }
 
-// The environment of this process with the settings added (replacing any
-// of the same name).
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& s : settings)
-      replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (std::string& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
-}
-
 // Starts the show under strace in dir, with environment settings added.
 // Everything is made ready before the fork: the child only changes folder,
 // redirects stderr and executes.
 TProcess StartTraced(const fs::path& dir, const fs::path& log, const std::vector<std::string>& args,
                      const std::vector<std::string>& settings) {
   TProcess p;
-  p.StderrPath = (dir.parent_path() / (dir.filename().string() + ".err")).string();
-  std::vector<std::string> all{"/usr/bin/strace", "-f", "-qq", "-o", log.string(), "-e",
-                               std::string("trace=") + StraceFileCalls(), DM_SHOW};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<std::string> env = EnvironmentWith(settings);
+  p.StderrPath = Beside(dir, ".err").string();
+  std::vector<std::string> show{DM_SHOW};
+  show.insert(show.end(), args.begin(), args.end());
+  std::vector<std::string> all = UnderStrace(log.string(), show), env = EnvironmentWith(settings);
   std::vector<char*> argv = Pointers(all), envp = Pointers(env);
   const int err = open(p.StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   p.Pid = fork();
@@ -153,12 +130,6 @@ TProcess StartTraced(const fs::path& dir, const fs::path& log, const std::vector
   }
   close(err);
   return p;
-}
-
-bool AnyLit(const std::vector<uint32_t>& pixels) {
-  for (uint32_t p : pixels)
-    if (p != 0) return true;
-  return false;
 }
 
 }  // namespace
@@ -217,34 +188,24 @@ TEST(HardenedShowOnX11, WindowedShowWritesNoFile) {
     bool Music;
   } cases[] = {{"nosound", {"-windowed", "-nosound", "-scene0"}, false}, {"music", {"-windowed", "-scene3"}, true}};
   for (const auto& c : cases) {
-    const fs::path dir = fs::temp_directory_path() / ("dm-x11-nofile-" + std::string(c.Name) + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    if (c.Music) {
-      if (!fs::exists(tune)) GTEST_SKIP() << "no tune at " << tune;
-      fs::copy_file(tune, dir / "driftb.mo3");
-    }
-    const fs::path log = dir.parent_path() / (dir.filename().string() + ".strace");
-    Capture("DISPLAY='" + d + "' xdotool keyup Escape 2>/dev/null");
+    if (c.Music && !fs::exists(tune)) GTEST_SKIP() << "no tune at " << tune;
+    const fs::path dir = FreshDir(std::string("dm-x11-nofile-") + c.Name);
+    if (c.Music) fs::copy_file(tune, dir / "driftb.mo3");
+    const fs::path log = Beside(dir, ".strace");
+    ReleaseKeys(d);
     TProcess show = StartTraced(dir, log, c.Args, {"DISPLAY=" + d, "SDL_AUDIODRIVER=dummy"});
-    const auto win = WaitForWindow(d, Caption, Generous);
+    const auto win = WaitForWindow(d, ShowCaption, Generous);
     ASSERT_TRUE(win.has_value()) << c.Name;
-    EXPECT_TRUE(PollUntil(Generous, [&] {
-      const auto w = WaitForWindow(d, Caption, 0);
-      return w && AnyLit(ReadRawPixels(d, w->Id, 0, 0, 512, 384));
-    })) << c.Name;
+    EXPECT_TRUE(WindowLightsUp(d, ShowCaption, Generous)) << c.Name;
     SleepMs(1000);
-    const auto now = WaitForWindow(d, Caption, Generous);
+    const auto now = WaitForWindow(d, ShowCaption, Generous);
     ASSERT_TRUE(now.has_value()) << c.Name;
-    Capture("DISPLAY='" + d + "' xdotool key --window " + std::to_string(now->Id) + " Escape");
+    SendKey(d, now->Id, "Escape");
     EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0)) << c.Name << ": " << ReadStderr(show);
     EXPECT_GT(OpenCalls(log.string()), 10) << c.Name;
     for (const std::string& line : FileWrites(log.string())) ADD_FAILURE() << c.Name << ": " << line;
-    size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() == "driftb.mo3" ? 0 : 1;
-    EXPECT_EQ(entries, 0u) << c.Name;
+    EXPECT_EQ(EntriesBesideTheTune(dir), 0u) << c.Name;
     fs::remove(log);
-    fs::remove(show.StderrPath);
     fs::remove_all(dir);
   }
 }

@@ -14,11 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "tests/test_process.h"
 
 std::string Display16() {
   const char* d = std::getenv("DM_X16_DISPLAY");
@@ -32,15 +30,12 @@ std::string Display24() {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+TProcess::~TProcess() {
+  if (Pid > 0) {
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+  }
+  if (!StderrPath.empty()) std::remove(StderrPath.c_str());
 }
 
 TProcess StartShow(const std::vector<std::string>& args, const std::string& display) {
@@ -53,15 +48,11 @@ TProcess StartShow(const std::vector<std::string>& args, const std::string& disp
   for (char** e = environ; *e != nullptr; ++e)
     if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
   if (!display.empty()) env.push_back("DISPLAY=" + display);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = Pointers(env);
 
   std::vector<std::string> all{DM_SHOW};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(all);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -95,18 +86,13 @@ bool Running(TProcess& process) {
   return false;
 }
 
-std::string ReadStderr(const TProcess& process) {
-  std::ifstream in(process.StderrPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadStderr(const TProcess& process) { return Slurp(process.StderrPath); }
 
 std::optional<TWindowInfo> WaitForWindow(const std::string& display, const std::string& name, int timeoutMs) {
   TWindowInfo info;
   const std::string command = "xwininfo -display '" + display + "' -name '" + name + "' 2>/dev/null";
   const bool found = PollUntil(timeoutMs, [&] {
-    const std::string out = Capture(command);
+    const std::string out = CommandOutput(command);
     const size_t id = out.find("Window id: ");
     if (id == std::string::npos) return false;
     info.Id = std::strtoul(out.c_str() + id + 11, nullptr, 16);
@@ -122,6 +108,16 @@ std::optional<TWindowInfo> WaitForWindow(const std::string& display, const std::
   });
   if (!found) return std::nullopt;
   return info;
+}
+
+bool WindowLightsUp(const std::string& display, const std::string& name, int timeoutMs) {
+  return PollUntil(timeoutMs, [&] {
+    const auto w = WaitForWindow(display, name, 0);
+    if (!w) return false;
+    for (uint32_t p : ReadRawPixels(display, w->Id, 0, 0, 512, 384))
+      if (p != 0) return true;
+    return false;
+  });
 }
 
 namespace {
@@ -194,4 +190,12 @@ unsigned long XWindowOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   return info.info.x11.window;
+}
+
+void ReleaseKeys(const std::string& display) {
+  CommandOutput("DISPLAY='" + display + "' xdotool keyup Escape Return 2>/dev/null");
+}
+
+void SendKey(const std::string& display, unsigned long id, const char* key) {
+  CommandOutput("DISPLAY='" + display + "' xdotool key --window " + std::to_string(id) + " " + key);
 }

@@ -6,18 +6,28 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The title of the show's window.
+inline constexpr const char* ShowCaption = "driftmosaic-b [zub]";
 
 // The 16-bit and 24-bit displays that the wrapper script started.
 std::string Display16();
 std::string Display24();
 
-// Runs a command through the shell and returns what it printed on stdout.
-std::string Capture(const std::string& command);
-
+// A started process and the file its stderr goes to. When the record goes
+// away, so do the file and the process, if it still runs (a test that stopped
+// early leaves neither behind); so it can be moved but not copied.
 struct TProcess {
   pid_t Pid = -1;
   std::string StderrPath;
+
+  TProcess() = default;
+  TProcess(TProcess&& other) noexcept
+      : Pid(std::exchange(other.Pid, -1)), StderrPath(std::exchange(other.StderrPath, {})) {}
+  TProcess& operator=(TProcess&&) = delete;
+  ~TProcess();
 };
 
 // Starts the show with the given arguments on the given display (an empty
@@ -37,6 +47,9 @@ struct TWindowInfo {
 
 // Polls xwininfo until a window of that exact name exists (or timeoutMs).
 std::optional<TWindowInfo> WaitForWindow(const std::string& display, const std::string& name, int timeoutMs);
+// Polls until the window of that name shows a pixel that is not black in
+// its top left 512 x 384: its frames are running (false after timeoutMs).
+bool WindowLightsUp(const std::string& display, const std::string& name, int timeoutMs);
 
 // Reads a rectangle of the window (or the root with id 0) as 0xRRGGBB
 // values, rows top to bottom.
@@ -51,6 +64,12 @@ unsigned long XWindowOf(SDL_Window* window);
 // Sends the window the close request a window manager sends for its
 // close box (WM_DELETE_WINDOW).
 void SendCloseRequest(const std::string& display, unsigned long id);
+
+// A key left pressed by an earlier test would reach the next show as a
+// key-down when its window takes the focus: releases Escape and Return.
+void ReleaseKeys(const std::string& display);
+// Presses and releases the key (an xdotool key name) in the window.
+void SendKey(const std::string& display, unsigned long id, const char* key);
 
 // Polls until check() holds or timeoutMs passes; returns the last result.
 template <class F>

@@ -1,0 +1,102 @@
+// For the tests that run programs and look at the files they leave: reading
+// a file whole, a fresh temporary folder, a shell command's exit code, stdout
+// and stderr, and the arrays a fork and exec need. Shared by the headless,
+// music and X11 test programs.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+inline std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The temporary folder "name-pid", empty.
+inline std::filesystem::path FreshDir(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A file beside the folder, named as the folder with the suffix added: what
+// a run writes there stays out of the folder it runs in.
+inline std::filesystem::path Beside(const std::filesystem::path& dir, const std::string& suffix) {
+  return dir.parent_path() / (dir.filename().string() + suffix);
+}
+
+// What a program did: its exit code (-1 when it did not exit), stdout, stderr.
+struct TRun {
+  int Code = -1;
+  std::string Out, Err;
+};
+
+// Runs a shell command, collecting its stdout; returns its wait status, or
+// -1 when the shell did not start.
+inline int RunPiped(const std::string& command, std::string& out) {
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return -1;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  return ::pclose(p);
+}
+
+// What a shell command prints on stdout (its stderr is left as it is).
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  RunPiped(command, out);
+  return out;
+}
+
+// Runs a shell command; its stderr goes through a temporary file.
+inline TRun RunShell(const std::string& command) {
+  const std::filesystem::path err =
+      std::filesystem::temp_directory_path() / ("dm-stderr-" + std::to_string(::getpid()) + ".txt");
+  TRun run;
+  const int status = RunPiped(command + " 2>'" + err.string() + "'", run.Out);
+  if (status == -1) return run;
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Err = Slurp(err);
+  std::filesystem::remove(err);
+  return run;
+}
+
+// The same, run in dir.
+inline TRun RunShellIn(const std::filesystem::path& dir, const std::string& command) {
+  return RunShell("cd '" + dir.string() + "' && " + command);
+}
+
+// The environment of this process with the settings added (replacing any
+// of the same name).
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& s : settings)
+      replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+// The null-terminated array of pointers into strings that execve takes.
+inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
