@@ -4,7 +4,15 @@
 // each supply one.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+
+// Why the music could not be started.
+enum class TMusicFailure : uint8_t {
+  WrongVersion,  // the music component is not the version the show needs
+  NoOutput,      // no sound device could be opened
+  NoModule,      // "driftb.mo3" is missing, unreadable or not a module
+};
 
 class TShowHost {
  public:
@@ -24,4 +32,11 @@ class TShowHost {
   // The output device the music opens: -1 for the default output, 0 for none
   // (decoding only, the headless runner).
   virtual int32_t MusicDevice() = 0;
+  // A failure to start the music ends the program at once, before any
+  // further frame. The host may say why and clean up first; it never
+  // returns. By default the process just ends.
+  [[noreturn]] virtual void HaltForMusic(TMusicFailure why) {
+    (void)why;
+    std::_Exit(0);
+  }
 };
