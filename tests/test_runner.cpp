@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/hash.h"
 #include "tests/test_common.h"
 #include "tests/test_process.h"
 
@@ -29,11 +30,8 @@ TRunnerRun Capture(const std::string& args) {
 
 // FNV-1a 64 of a 512 x 384 surface whose every pixel is v, as little-endian words.
 uint64_t UniformHash(uint16_t v) {
-  uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < 512 * 384; ++i) {
-    h = (h ^ (v & 0xFF)) * 1099511628211ull;
-    h = (h ^ (v >> 8)) * 1099511628211ull;
-  }
+  uint64_t h = Fnv1a64Basis;
+  for (int i = 0; i < 512 * 384; ++i) h = Fnv1a64Pixel(h, v);
   return h;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "render/hash.h"
 #include "tests/test_process.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ std::vector<uint64_t> TraceHashes(const std::string& out) {
 // repeated below them. Returns the FNV-1a 64 of the pixels as the trace
 // hashes them, or 0 when the picture is not such an enlargement.
 uint64_t HashOfEnlarged565(const uint8_t* bgr0, int width, int height, int scale) {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = Fnv1a64Basis;
   const size_t stride = size_t(width) * size_t(scale) * 4;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -76,8 +77,7 @@ uint64_t HashOfEnlarged565(const uint8_t* bgr0, int width, int height, int scale
           p[3] != 0)
         return 0;
       const uint32_t v = (r << 11) | (g << 5) | b;
-      h = (h ^ (v & 0xFF)) * 1099511628211ull;
-      h = (h ^ (v >> 8)) * 1099511628211ull;
+      h = Fnv1a64Pixel(h, uint16_t(v));
     }
   return h;
 }

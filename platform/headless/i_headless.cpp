@@ -29,18 +29,6 @@ bool THeadlessDisplay::TakeLost() {
   return was;
 }
 
-uint64_t HashSurface(const TSurface& surface) {
-  uint64_t h = 1469598103934665603ull;
-  for (int32_t y = 0; y < surface.Height; ++y) {
-    const uint16_t* row = surface.Row(y);
-    for (int32_t x = 0; x < surface.Width; ++x) {
-      h = (h ^ (row[x] & 0xFF)) * 1099511628211ull;
-      h = (h ^ (row[x] >> 8)) * 1099511628211ull;
-    }
-  }
-  return h;
-}
-
 bool WriteRgbPng(const std::string& path, int32_t width, int32_t height,
                  const std::function<const uint8_t*(int32_t y)>& row) {
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -9,6 +9,7 @@
 #include "app/host.h"
 #include "platform/time_of_day.h"
 #include "render/display.h"
+#include "render/hash.h"
 
 class THeadlessDisplay final : public IDisplayDevice {
  public:
@@ -65,9 +66,6 @@ class THeadlessHost final : public TShowHost {
   int32_t MusicDevice() override { return Device; }
 };
 
-// FNV-1a 64-bit hash of the frame's pixels as little-endian 16-bit words,
-// rows top to bottom, without row padding.
-uint64_t HashSurface(const TSurface& surface);
 
 // Writes the surface as an RGB PNG (channels expanded by bit replication).
 bool WritePng(const TSurface& surface, const std::string& path);
