@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,18 +23,43 @@ inline std::string Slurp(const std::filesystem::path& path) {
   return s.str();
 }
 
-// The temporary folder "name-pid", empty.
+// The temporary files and folders a test program hands out, removed when it
+// ends, whether its tests passed or failed. Only the process that made them
+// removes them: a forked child that exits leaves them to its parent.
+class TTempPaths {
+ public:
+  ~TTempPaths() {
+    if (::getpid() != Owner) return;
+    std::error_code ignored;
+    for (const std::filesystem::path& p : Paths) std::filesystem::remove_all(p, ignored);
+  }
+  std::filesystem::path Keep(const std::filesystem::path& p) {
+    if (std::find(Paths.begin(), Paths.end(), p) == Paths.end()) Paths.push_back(p);
+    return p;
+  }
+
+ private:
+  pid_t Owner = ::getpid();
+  std::vector<std::filesystem::path> Paths;
+};
+
+inline TTempPaths& TempPaths() {
+  static TTempPaths paths;
+  return paths;
+}
+
+// The temporary folder "name-pid", empty; removed when the test program ends.
 inline std::filesystem::path FreshDir(const std::string& name) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  return dir;
+  return TempPaths().Keep(dir);
 }
 
 // A file beside the folder, named as the folder with the suffix added: what
-// a run writes there stays out of the folder it runs in.
+// a run writes there stays out of the folder it runs in. Removed with it.
 inline std::filesystem::path Beside(const std::filesystem::path& dir, const std::string& suffix) {
-  return dir.parent_path() / (dir.filename().string() + suffix);
+  return TempPaths().Keep(dir.parent_path() / (dir.filename().string() + suffix));
 }
 
 // What a program did: its exit code (-1 when it did not exit), stdout, stderr.

@@ -157,7 +157,7 @@ TEST(Runner, EndTickPrintsItsLineThenTheRunnerExits) {
 
 TEST(Runner, WritesEveryKthPresentedFrameAsPng) {
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dm-runner-png-" + std::to_string(::getpid()));
+      TempPaths().Keep(std::filesystem::temp_directory_path() / ("dm-runner-png-" + std::to_string(::getpid())));
   std::filesystem::remove_all(dir);
   const TRunnerRun run = Capture("--seed 5 --frames 5 --png-every 2 --png '" + dir.string() + "' -- -nosound -scene2");
   ASSERT_EQ(run.Code, 0) << run.Err;
