@@ -25,10 +25,11 @@ void TForm1::RunHiddenScene() {
   PlotSprinkle();
   UnlockSurface();
   DrawScroller();
-  SmearHidden(frame);
-  // The band always covers columns 140 to 353, whatever the draws.
+  // The smear and the band in one pass; the band always covers columns 140
+  // to 353, whatever the draws.
   const int32_t w = RandomBelow(100);
   const int32_t b = RandomBelow(100);
-  AddToRect(frame, SizedRect(140 - b, 0, 412 - w, 384), TColor(RandomBelow(9) + 105));
+  const TColor red = TColor(RandomBelow(9) + 105);
+  SmearHiddenWithBand(frame, SizedRect(140 - b, 0, 412 - w, 384), AddTone(frame.Layout, red));
   DXDraw1.PresentFrame();
 }

@@ -1,6 +1,7 @@
 // Scene 1: the opening scene. Beat-tinted noise, the scroller, 79 sparks with
 // mirrored glows, a red band, and the whole frame copied two pixels down and
 // right so that everything leaves trails.
+#include <algorithm>
 #include <cmath>
 
 #include "app/form.h"
@@ -67,6 +68,51 @@ void PlotNoise(TColor colour) {
   PlotPixel(x, y, colour);
 }
 
+namespace {
+
+// Columns x0 .. x0 + n - 1 of row sy, read from src, written toned to dst
+// where the row lies in the clipped band [left, right) x [top, bottom).
+struct TBandRows {
+  int32_t Left, Top, Right, Bottom;
+  TTone Tone;
+  void Run(uint16_t* dst, const uint16_t* src, int32_t sy, int32_t x0, int32_t n) const {
+    const int32_t x1 = x0 + n;
+    if (sy < Top || sy >= Bottom || Right <= x0 || Left >= x1) {
+      ToneRow(dst, src, n, TTone{});
+      return;
+    }
+    const int32_t a = std::max(Left, x0), b = std::min(Right, x1);
+    ToneRow(dst, src, a - x0, TTone{});
+    ToneRow(dst + (a - x0), src + (a - x0), b - a, Tone);
+    ToneRow(dst + (b - x0), src + (b - x0), x1 - b, TTone{});
+  }
+};
+
+}  // namespace
+
+// The red band and the trails in one pass, the same pixels as AddToRect of
+// the band followed by CopySurface of the frame onto itself at (2, 2). From
+// the bottom up, so that every row is read before it is overwritten, row y
+// takes row y - 2 moved two columns right, toned where that row lay in the
+// band; its own first two columns stay, toned in place, and so do rows 0 and 1.
+void AddBandAndTrail(TSurface& frame, TRect band, const TTone& tone) {
+  const int32_t w = frame.Width, h = frame.Height;
+  if (!frame.Exists() || w <= 2 || h <= 2) {
+    ToneRect(frame, band, tone);
+    CopySurface(&frame, 2, 2, &frame, false);
+    return;
+  }
+  TBandRows rows{std::max(band.Left, 0), std::max(band.Top, 0), std::min(band.Right, w), std::min(band.Bottom, h),
+                 tone};
+  if (rows.Left >= rows.Right || rows.Top >= rows.Bottom) rows.Bottom = rows.Top;  // an empty band
+  for (int32_t y = h - 1; y >= 2; --y) {
+    uint16_t* row = frame.Row(y);
+    rows.Run(row + 2, frame.Row(y - 2), y - 2, 0, w - 2);
+    rows.Run(row, row, y, 0, 2);
+  }
+  for (int32_t y = 1; y >= 0; --y) rows.Run(frame.Row(y), frame.Row(y), y, 0, w);
+}
+
 void TForm1::RunScene1() {
   TSurface& frame = DXDraw1.Surface;
   // 1.-4. One coin per frame picks the plain or the beat-tinted colour.
@@ -88,6 +134,10 @@ void TForm1::RunScene1() {
   // The frame's point on the spiral, the same for every spark that re-aims.
   const int32_t aimX = RoundEven(std::sin(c) * c * 6.0);
   const int32_t aimY = RoundEven(std::cos(c) * c * 6.0);
+  // Every glow is one of two images squeezed into 8 x 8: each is sampled
+  // once for the frame's up to 474 draws.
+  TSampledImage glows[2];
+  for (int k = 0; k < 2; ++k) SampleImageAdd(glows[k], frame, DXImageList1, ImageBigLight + k, 8, 8);
   for (int i = 1; i <= 79; ++i) {
     TSpark& spark = Sparks[i];
     if (spark.Countdown > 1.0) {
@@ -105,9 +155,9 @@ void TForm1::RunScene1() {
     if (!(points[2].Y > 0 && points[0].X > 0)) continue;
     // Each glow and its mirror image about the line y = R / 2.
     for (const TPoint& p : points) {
-      const int g = RandomBelow(2) + ImageBigLight;
-      DrawImageAdd(frame, DXImageList1, g, SizedRect(p.X, p.Y, 8, 8), 0, 255);
-      DrawImageAdd(frame, DXImageList1, g, SizedRect(p.X, R - p.Y, 8, 8), 0, 255);
+      const TSampledImage& g = glows[RandomBelow(2)];  // image 8 or 9
+      DrawSampledAdd(frame, g, p.X, p.Y, 255);
+      DrawSampledAdd(frame, g, p.X, R - p.Y, 255);
     }
   }
   // 9. A random band touched with red.
@@ -115,9 +165,9 @@ void TForm1::RunScene1() {
   const int32_t w = RandomBelow(300);
   const int32_t t = RandomBelow(100);
   const int32_t l = RandomBelow(100);
-  AddToRect(frame, SizedRect(l, t, 512 - w, 384 - h), TColor(RandomBelow(40) + 10));
-  // 10. Trails.
-  CopySurface(&frame, 2, 2, &frame, false);
+  const TColor red = TColor(RandomBelow(40) + 10);
+  // 10. Trails, in the same pass as the band.
+  AddBandAndTrail(frame, SizedRect(l, t, 512 - w, 384 - h), AddTone(frame.Layout, red));
   // 11.
   DXDraw1.PresentFrame();
 }
