@@ -144,6 +144,15 @@ struct TVec {
   static constexpr int32_t Lanes = 8;
   static V Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // Four pixels from each of two places, a in the low half.
+  static V LoadHalves(const uint16_t* a, const uint16_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  }
+  static void StoreHalves(uint16_t* a, uint16_t* b, V v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(a), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b), _mm_unpackhi_epi64(v, v));
+  }
   static V Set16(uint32_t v) { return _mm_set1_epi16(int16_t(uint16_t(v))); }
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
@@ -175,6 +184,13 @@ struct TVec {
   static constexpr int32_t Lanes = 16;
   static V Load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void Store(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  // Eight pixels from each of two places, a in the low half.
+  static V LoadHalves(const uint16_t* a, const uint16_t* b) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+  }
+  static void StoreHalves(uint16_t* a, uint16_t* b, V v) {
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(b), reinterpret_cast<__m128i*>(a), v);
+  }
   static V Set16(uint32_t v) { return _mm256_set1_epi16(int16_t(uint16_t(v))); }
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
   static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
@@ -226,14 +242,19 @@ void ToneRunOf(uint16_t* dst, const uint16_t* src, int32_t n, const TSteps& k) {
   PlainToneRun<L, Add>(dst, src, n, k);
 }
 
+// Runs exactly half a vector wide go two rows to a vector.
 template <TPixelLayout L, bool Keyed>
 void AddImageRectOf(uint8_t* dst, int32_t dstPitch, const uint8_t* src, int32_t srcPitch, int32_t n, int32_t rows,
                     uint32_t a, uint16_t key) {
 #if DM_BLEND_AVX2
   if (Width == TVectorWidth::Avx2 && n >= lanes256::TVec::Lanes)
     return lanes256::AddImageRect<L, Keyed>(dst, dstPitch, src, srcPitch, n, rows, a, key);
+  if (Width == TVectorWidth::Avx2 && n == lanes256::TVec::Lanes / 2)
+    return lanes256::AddImageHalfRows<L, Keyed>(dst, dstPitch, src, srcPitch, rows, a, key);
 #endif
 #if defined(__SSE2__)
+  if (Width != TVectorWidth::Plain && n == lanes128::TVec::Lanes / 2)
+    return lanes128::AddImageHalfRows<L, Keyed>(dst, dstPitch, src, srcPitch, rows, a, key);
   if (Width != TVectorWidth::Plain)
     return lanes128::AddImageRect<L, Keyed>(dst, dstPitch, src, srcPitch, n, rows, a, key);
 #endif
@@ -286,6 +307,26 @@ TVectorWidth LimitVectorWidth(TVectorWidth widest) {
 TTone AddTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Add); }
 
 TTone SubtractTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Subtract); }
+
+bool CombineTones(const TTone& first, const TTone& second, TTone& both) {
+  if (second.Kind == TTone::TKind::Keep) {
+    both = first;
+    return true;
+  }
+  if (first.Kind == TTone::TKind::Keep) {
+    both = second;
+    return true;
+  }
+  if (first.Kind != TTone::TKind::Subtract || second.Kind != TTone::TKind::Subtract || first.Layout != second.Layout)
+    return false;
+  const TChannels ch = ChannelsOf(first.Layout);
+  auto sum = [](uint32_t a, uint32_t b, int bits) { return uint8_t(std::min(a + b, (1u << bits) - 1)); };
+  both = first;
+  both.R = sum(first.R, second.R, ch.RedBits);
+  both.G = sum(first.G, second.G, ch.GreenBits);
+  both.B = sum(first.B, second.B, ch.BlueBits);
+  return true;
+}
 
 void ToneRow(uint16_t* dst, const uint16_t* src, int32_t n, const TTone& tone) {
   if (n <= 0) return;

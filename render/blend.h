@@ -23,6 +23,16 @@ struct TTone {
 TTone AddTone(TPixelLayout layout, TColor rgb);
 TTone SubtractTone(TPixelLayout layout, TColor rgb);
 
+inline bool SameTone(const TTone& a, const TTone& b) {
+  return a.Kind == b.Kind && a.Layout == b.Layout && a.R == b.R && a.G == b.G && a.B == b.B;
+}
+
+// The one tone that does first and then second, where there is one: a Keep
+// with any tone, or two subtractions in one layout (each channel stops at
+// zero either way, so their steps add, up to the channel's top). False
+// otherwise, both left to be applied in turn.
+bool CombineTones(const TTone& first, const TTone& second, TTone& both);
+
 // dst[i] becomes src[i] with the tone applied, for i from 0 to n - 1. dst may
 // be src itself; otherwise the two runs must not overlap. This lets a pass
 // that moves pixels tone them on the way instead of in a pass of its own.
