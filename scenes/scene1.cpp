@@ -9,6 +9,7 @@
 #include "music/beat.h"
 #include "render/blend.h"
 #include "render/plot.h"
+#include "scenes/draws_ahead.h"
 #include "scenes/scene_steps.h"
 
 namespace {
@@ -31,18 +32,7 @@ void TForm1::SetSparkStartValues() {
 
 namespace {
 
-// The generator k draws ahead: seed_k = Mul[k] * seed + Add[k] (mod 2^32).
-struct TJump {
-  uint32_t Mul, Add;
-};
-constexpr TJump Jump(int k) {
-  TJump j{1, 0};
-  for (int n = 0; n < k; ++n) j = {j.Mul * 134775813u, j.Add * 134775813u + 1u};
-  return j;
-}
 constexpr TJump Ahead1 = Jump(1), Ahead2 = Jump(2), Ahead3 = Jump(3), Ahead4 = Jump(4);
-
-constexpr int32_t Below(uint32_t seed, uint32_t n) { return int32_t((uint64_t(seed) * n) >> 32); }
 
 }  // namespace
 
@@ -54,10 +44,10 @@ constexpr int32_t Below(uint32_t seed, uint32_t n) { return int32_t((uint64_t(se
 void PlotNoise(TColor colour) {
   uint32_t seed = RandSeed;
   for (int32_t k = 0; k < 38400; k += 2) {
-    const int32_t y1 = Below(Ahead1.Mul * seed + Ahead1.Add, 384);
-    const int32_t x1 = Below(Ahead2.Mul * seed + Ahead2.Add, 512);
-    const int32_t y2 = Below(Ahead3.Mul * seed + Ahead3.Add, 384);
-    seed = Ahead4.Mul * seed + Ahead4.Add;
+    const int32_t y1 = Below(Ahead1.From(seed), 384);
+    const int32_t x1 = Below(Ahead2.From(seed), 512);
+    const int32_t y2 = Below(Ahead3.From(seed), 384);
+    seed = Ahead4.From(seed);
     const int32_t x2 = Below(seed, 512);
     PlotPixel(x1, y1, colour);
     PlotPixel(x2, y2, colour);
