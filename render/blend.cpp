@@ -77,7 +77,7 @@ TSteps SubtractSteps(const TChannels& ch, TColor rgb) {
 
 // The factor a channel's product takes in the vector kernels: a shifted to
 // meet the channel.
-constexpr uint32_t AlphaFactor(int chShift, uint32_t a) {
+[[maybe_unused]] constexpr uint32_t AlphaFactor(int chShift, uint32_t a) {
   return chShift <= 8 ? a << (8 - chShift) : a << (chShift - 8);
 }
 
