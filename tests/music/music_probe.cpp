@@ -4,8 +4,8 @@
 //     so that a test can run it as another user;
 //   music_probe --seconds S [-- show options]
 //     the real form on the headless display with the music on the default
-//     output (SDL), then S seconds of real time; prints "beats N", the syncs
-//     heard meanwhile.
+//     output (SDL), started as the show starts it, then S seconds of real
+//     time; prints "beats N", the syncs heard meanwhile.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "music/bass.h"
 #include "music/beat.h"
 #include "platform/headless/headless_show.h"
+#include "platform/sdl/i_startup.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int Play(int seconds, const std::vector<std::string>& showArgs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProgramStart();
   std::vector<std::string> showArgs;
   int seconds = 0;
   for (int i = 1; i < argc; ++i) {

@@ -3,7 +3,8 @@
 // was; the runner ends at once on a module that is no plain file too;
 // "-nosound" keeps every call but Escape's free away; a restart under
 // "-loop" plays one copy; the SDL output through its dummy and disk
-// drivers.
+// drivers, and its sound libraries kept off stderr without taking stderr
+// away from the rest of the program.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -243,6 +244,44 @@ TEST(SdlAudioOutput, NonexistentDriverFailsTheInit) {
   ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
   EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr));
   EXPECT_FALSE(BASS_Free());
+}
+
+// alsa-lib, finding no card, would complain on stderr: its complaints are
+// kept off through its own error hook, while everything the program itself
+// writes to stderr meanwhile, from any thread, still arrives.
+TEST(SdlAudioOutput, OpeningKeepsLibraryNoiseOffStderrButNotTheProgramsOwnLines) {
+  const fs::path dir = FreshDir("dm-show-stderr");
+  const std::string errFile = (dir / "stderr.txt").string();
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("PULSE_SERVER", "unix:/dev/null", 1);  // ALSA's pulse plugin finds no server either
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::dup2(file, 2);
+  ::close(file);
+  std::atomic<bool> stop{false};
+  std::atomic<long> written{0};
+  std::thread writer([&] {
+    while (!stop) {
+      if (::write(2, "line\n", 5) == 5) ++written;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  while (written == 0) std::this_thread::yield();
+  const bool opened = BASS_Init(-1, 44100, 0, nullptr);
+  stop = true;
+  writer.join();
+  ::dup2(saved, 2);
+  ::close(saved);
+  BASS_Free();
+  ::unsetenv("PULSE_SERVER");
+  const std::string err = Slurp(errFile);
+  long lines = 0;
+  for (size_t at = err.find("line\n"); at != std::string::npos; at = err.find("line\n", at + 5)) ++lines;
+  EXPECT_EQ(lines, written.load()) << "lines written to stderr while the output opened were lost";
+  EXPECT_EQ(err.find("ALSA"), std::string::npos) << err.substr(0, 400);
+  EXPECT_EQ(err.size(), size_t(5 * lines)) << (opened ? "a card was found" : "no card");
+  fs::remove_all(dir);
 }
 
 TEST(SdlAudioOutput, DiskDriverWritesTheMusic) {
