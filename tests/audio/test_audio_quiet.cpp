@@ -138,6 +138,7 @@ TEST_F(QuietStart, WithoutASoundServerTheShowSaysSoAndLeavesNothing) {
     TChild show = run.Start(X, {"-windowed"}, c.Env);
     EXPECT_EQ(show.Wait(Generous), std::optional<int>(1)) << c.Name;
     EXPECT_EQ(run.Stderr(), NoDevice) << c.Name;
+    EXPECT_FALSE(WindowUp(X)) << c.Name;
     run.ExpectNothingLeft(c.Name);
     EXPECT_TRUE(fs::is_empty(runtime)) << c.Name;
   }
@@ -187,6 +188,7 @@ TEST_F(WithPulse, TheMusicReachesTheServerAndNothingIsLeft) {
     // The tune plays at about -25 dB; silence is 0.
     EXPECT_GT(heard.size(), 2u * 44100u) << c.Name;
     EXPECT_GT(Rms(heard), 300.0) << c.Name;
+    std::printf("%s: %.1f s recorded, RMS %.0f of 32768\n", c.Name, double(heard.size()) / 88200.0, Rms(heard));
     EXPECT_EQ(run.Stderr(), "") << c.Name;
     run.ExpectNothingLeft(c.Name);
     run.ExpectThreadsJoined(c.Name);

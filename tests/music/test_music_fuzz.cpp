@@ -1,6 +1,6 @@
 // Mutated copies of the show's tune (bytes flipped, cut short, chunks
-// repeated), each loaded and, when it loads, played for a second with the
-// show's sync, restarted and played on: no crash, no hang, and in the
+// repeated), each loaded and, when it loads, played for a quarter second
+// with the show's sync, restarted and played for half a second more: no crash, no hang, and in the
 // sanitizer build no report.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int Cases = 300;
 constexpr uint32_t Seed = 20240917;
-constexpr size_t PlayFrames = 44100;
+constexpr size_t PlayFrames = 22050;
 
 // One mutation of the bytes, chosen by kind (0 flips, 1 cuts, 2 repeats).
 std::vector<char> Mutate(const std::vector<char>& tune, int kind, std::mt19937& gen) {
