@@ -17,8 +17,10 @@
 //   the instrument (1 = the first), the high word the note (0 = C-0, 12 per
 //   octave, as the module's own format names its notes; 0xFFFF = any note).
 //   The callback runs once per row that starts such a note, when the row's
-//   first sample is heard, on the component's own thread (with an output)
-//   or inside MusicDecode (without).
+//   first sample is heard: on the component's own thread (with an output;
+//   a build without threads delivers from the platform's loop instead, see
+//   DeliverHeardSyncs in music/audio_output.h) or inside MusicDecode
+//   (without an output).
 // - Failures are results: nothing is thrown and nothing is written to stderr.
 //   BASS_ErrorGetCode gives the cause of the last call's failure on the
 //   calling thread.

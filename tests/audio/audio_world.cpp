@@ -43,7 +43,7 @@ TChild::~TChild() {
 }
 
 TChild TChild::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& dir,
-                     const std::string& out, const std::string& err) {
+                     const std::string& out, const std::string& err, int fd3) {
   // Everything is made ready before the fork: the child only changes
   // folder, redirects and executes.
   std::vector<std::string> args = argv, vars = env;
@@ -59,17 +59,12 @@ TChild TChild::Start(const std::vector<std::string>& argv, const std::vector<std
     ::dup2(in, 0);
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
+    if (fd3 >= 0) ::dup2(fd3, 3);
     ::execve(a[0], a.data(), e.data());
     ::_exit(127);
   }
   ::close(outFd);
   ::close(errFd);
-  return child;
-}
-
-TChild TChild::Adopt(pid_t pid) {
-  TChild child;
-  child.Id = pid;
   return child;
 }
 
@@ -96,26 +91,12 @@ std::optional<int> TChild::Wait(int timeoutMs) {
 
 TPrivateX::TPrivateX() {
   int fds[2];
-  if (::pipe(fds) != 0) return;
-  // Xvfb writes the display number it chose to the descriptor -displayfd
-  // names; the child gets the pipe's write end as descriptor 3.
-  std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x16", "-noreset",
-                                "-nolisten", "tcp"};
-  std::vector<char*> a = Pointers(argv);
-  std::vector<std::string> env{"PATH=/usr/bin:/bin"};
-  std::vector<char*> e = Pointers(env);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], 3);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execve(a[0], a.data(), e.data());
-    ::_exit(127);
-  }
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  // Xvfb writes the display number it chose to descriptor 3, the pipe.
+  Server = TChild::Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x16", "-noreset", "-nolisten",
+                          "tcp"},
+                         {"PATH=/usr/bin:/bin"}, {}, {}, {}, fds[1]);
   ::close(fds[1]);
-  Server = TChild::Adopt(pid);
   std::string number;
   char c = 0;
   // Reading waits until Xvfb has written its number (or died).

@@ -22,13 +22,11 @@ class TChild {
   ~TChild();
 
   // Starts argv[0] with exactly the environment env, in dir (if not empty),
-  // stdout and stderr to the files named (or /dev/null when empty).
+  // stdout and stderr to the files named (or /dev/null when empty), and fd3
+  // (when given) as its descriptor 3.
   static TChild Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                       const std::filesystem::path& dir = {}, const std::string& out = {},
-                      const std::string& err = {});
-
-  // Takes over a process this program started itself.
-  static TChild Adopt(pid_t pid);
+                      const std::string& err = {}, int fd3 = -1);
 
   pid_t Pid() const { return Id; }
   bool Running();

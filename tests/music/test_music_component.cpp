@@ -141,7 +141,8 @@ TEST_F(MusicComponent, SongPlayedOnceEndsInSilenceWithoutFalseRows) {
 }
 
 // An output that the test drives: it pulls when told and reports the played
-// position it is given.
+// position it is given, or (ClockDriven) the position a sound card's clock
+// would give from Start on.
 class TFakeOutput final : public IAudioOutput {
  public:
   static inline TFakeOutput* Last = nullptr;
@@ -149,7 +150,9 @@ class TFakeOutput final : public IAudioOutput {
   TAudioPull PullFn = nullptr;
   void* Context = nullptr;
   std::atomic<uint64_t> Played{0};
-  bool Started = false;
+  bool ClockDriven = false;
+  std::atomic<bool> Started{false};
+  std::chrono::steady_clock::time_point Began;
   bool Closed = false;
 
   // A test may still ask whether this output is the last one made after the
@@ -163,9 +166,17 @@ class TFakeOutput final : public IAudioOutput {
     Context = context;
     return !FailOpen;
   }
-  void Start() override { Started = true; }
+  void Start() override {
+    Began = std::chrono::steady_clock::now();
+    Started = true;
+  }
   void Close() override { Closed = true; }
-  uint64_t PlayedFrames() override { return Played.load(); }
+  uint64_t PlayedFrames() override {
+    if (!ClockDriven) return Played.load();
+    if (!Started) return 0;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Began);
+    return uint64_t(us.count()) * 44100u / 1000000u;
+  }
   void Pull(size_t frames) {
     std::vector<int16_t> buffer(2 * frames);
     PullFn(buffer.data(), frames, Context);
@@ -174,6 +185,13 @@ class TFakeOutput final : public IAudioOutput {
 
 std::unique_ptr<IAudioOutput> MakeFake() {
   auto out = std::make_unique<TFakeOutput>();
+  TFakeOutput::Last = out.get();
+  return out;
+}
+
+std::unique_ptr<IAudioOutput> MakeClockOutput() {
+  auto out = std::make_unique<TFakeOutput>();
+  out->ClockDriven = true;
   TFakeOutput::Last = out.get();
   return out;
 }
@@ -223,51 +241,11 @@ TEST_F(MusicComponent, SyncArrivesWhenThePlayedPositionReachesTheRow) {
   EXPECT_TRUE(TFakeOutput::Last != &out || out.Closed);  // destroyed, or at least closed
 }
 
-// An output whose played position runs with the real clock from Start on,
-// as a sound card's does; the test renders ahead by pulling.
-class TClockOutput final : public IAudioOutput {
- public:
-  static inline TClockOutput* Last = nullptr;
-  TAudioPull PullFn = nullptr;
-  void* Context = nullptr;
-  std::atomic<bool> Running{false};
-  std::chrono::steady_clock::time_point Began;
-
-  ~TClockOutput() override {
-    if (Last == this) Last = nullptr;
-  }
-  bool Open(uint32_t, TAudioPull pull, void* context) override {
-    PullFn = pull;
-    Context = context;
-    return true;
-  }
-  void Start() override {
-    Began = std::chrono::steady_clock::now();
-    Running = true;
-  }
-  void Close() override {}
-  uint64_t PlayedFrames() override {
-    if (!Running) return 0;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Began);
-    return uint64_t(us.count()) * 44100u / 1000000u;
-  }
-  void Pull(size_t frames) {
-    std::vector<int16_t> buffer(2 * frames);
-    PullFn(buffer.data(), frames, Context);
-  }
-};
-
-std::unique_ptr<IAudioOutput> MakeClockOutput() {
-  auto out = std::make_unique<TClockOutput>();
-  TClockOutput::Last = out.get();
-  return out;
-}
-
 std::atomic<int> EarlySyncs{0};
 
 // Records the sync and checks that its row had been heard when it came.
 void RecordHeard(uint32_t handle, uint32_t channel, uint32_t data, void* user) {
-  if (TClockOutput::Last != nullptr && TClockOutput::Last->PlayedFrames() <= CurrentSyncFrame()) ++EarlySyncs;
+  if (TFakeOutput::Last != nullptr && TFakeOutput::Last->PlayedFrames() <= CurrentSyncFrame()) ++EarlySyncs;
   Record(handle, channel, data, user);
 }
 
@@ -277,7 +255,7 @@ void RecordHeard(uint32_t handle, uint32_t channel, uint32_t data, void* user) {
 TEST_F(MusicComponent, DeliveryWakesOnlyWhenASyncIsDue) {
   TOutputForTest clock(&MakeClockOutput);
   ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
-  TClockOutput& out = *TClockOutput::Last;
+  TFakeOutput& out = *TFakeOutput::Last;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const uint64_t idleFrom = SyncThreadWakes();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
