@@ -198,19 +198,20 @@ TEST_F(WithPulse, TheMusicReachesTheServerAndNothingIsLeft) {
   }
 }
 
-// The beat sync of the form's music fires while it plays through the server.
+// The beat sync of the form's music fires while it plays through the
+// server, once a bar: the intro strikes the beat every 1.92 s of music,
+// 84,672 frames apart.
 TEST_F(WithPulse, TheBeatSyncFiresWhileTheMusicPlays) {
   TShowRun run("beats");
   std::vector<std::string> env = run.Env(X, {"PULSE_SERVER=unix:" + Pulse.Socket});
   const std::string out = Beside(run.Dir, ".out").string();
-  TChild probe = TChild::Start({DM_MUSIC_PROBE, "--seconds", "5"}, env, run.Dir, out, run.Err);
-  EXPECT_EQ(probe.Wait(Generous), std::optional<int>(0)) << run.Stderr();
-  // The intro strikes the beat once a bar, every 1.92 s, the first as the
-  // music begins (the server takes up to about a second to start a stream).
+  TChild probe = TChild::Start({DM_MUSIC_PROBE, "--beats", "2"}, env, run.Dir, out, run.Err);
+  EXPECT_EQ(probe.Wait(Generous + 20000), std::optional<int>(0)) << run.Stderr();
   unsigned beats = 0;
-  ASSERT_EQ(std::sscanf(Slurp(out).c_str(), "beats %u", &beats), 1) << Slurp(out);
+  unsigned long long first = 0, second = 0;
+  ASSERT_EQ(std::sscanf(Slurp(out).c_str(), "beats %u frames %llu %llu", &beats, &first, &second), 3) << Slurp(out);
   EXPECT_GE(beats, 2u);
-  EXPECT_LE(beats, 3u);
+  EXPECT_EQ(second - first, 84672u);
 }
 
 // A closed terminal (SIGHUP) ends the show as SIGINT and SIGTERM do: exit
