@@ -45,8 +45,11 @@ TProcess StartShow(const std::vector<std::string>& args, const std::string& disp
   process.StderrPath = path;
 
   std::vector<std::string> env;
+  // The show runs on the X display given, whatever this process was given.
   for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+        std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
+      env.emplace_back(*e);
   if (!display.empty()) env.push_back("DISPLAY=" + display);
   std::vector<char*> envp = Pointers(env);
 
