@@ -28,6 +28,16 @@ std::string Display24() {
   return d != nullptr ? d : "";
 }
 
+std::string Display15() {
+  const char* d = std::getenv("DM_X15_DISPLAY");
+  return d != nullptr ? d : "";
+}
+
+std::string DisplayWide() {
+  const char* d = std::getenv("DM_XWIDE_DISPLAY");
+  return d != nullptr ? d : "";
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TProcess::~TProcess() {

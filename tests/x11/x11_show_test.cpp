@@ -13,23 +13,26 @@ namespace {
 constexpr const char* BoxCaption = "driftmosaic-B";
 constexpr int Generous = 15000;  // ms; the machine may be busy
 
+// On a 16-bit desktop and on a 15-bit (5-5-5) one, which counts as 16 bits.
 TEST(ShowOnX11, WindowedRunsFramesAndEndsOnEscape) {
-  const std::string d = Display16();
-  ReleaseKeys(d);
-  TProcess show = StartShow({"-windowed", "-nosound", "-loop", "-scene4"}, d);
-  const auto win = WaitForWindow(d, ShowCaption, Generous);
-  ASSERT_TRUE(win.has_value());
-  EXPECT_EQ(win->Width, 512);
-  EXPECT_EQ(win->Height, 384);
-  // Centred on the 1024 x 768 screen.
-  EXPECT_EQ(win->X, (1024 - 512) / 2);
-  EXPECT_EQ(win->Y, (768 - 384) / 2);
-  // Frames run without a window manager: the flash lights the window.
-  EXPECT_TRUE(WindowLightsUp(d, ShowCaption, Generous));
-  const auto now = WaitForWindow(d, ShowCaption, Generous);
-  ASSERT_TRUE(now.has_value());
-  SendKey(d, now->Id, "Escape");
-  EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0));
+  for (const std::string& d : {Display16(), Display15()}) {
+    SCOPED_TRACE(d);
+    ReleaseKeys(d);
+    TProcess show = StartShow({"-windowed", "-nosound", "-loop", "-scene4"}, d);
+    const auto win = WaitForWindow(d, ShowCaption, Generous);
+    ASSERT_TRUE(win.has_value());
+    EXPECT_EQ(win->Width, 512);
+    EXPECT_EQ(win->Height, 384);
+    // Centred on the 1024 x 768 screen.
+    EXPECT_EQ(win->X, (1024 - 512) / 2);
+    EXPECT_EQ(win->Y, (768 - 384) / 2);
+    // Frames run without a window manager: the flash lights the window.
+    EXPECT_TRUE(WindowLightsUp(d, ShowCaption, Generous));
+    const auto now = WaitForWindow(d, ShowCaption, Generous);
+    ASSERT_TRUE(now.has_value());
+    SendKey(d, now->Id, "Escape");
+    EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0));
+  }
 }
 
 TEST(ShowOnX11, FullScreenCoversTheScreenAndEndsOnEscape) {
