@@ -210,5 +210,7 @@ void ReleaseKeys(const std::string& display) {
 }
 
 void SendKey(const std::string& display, unsigned long id, const char* key) {
-  CommandOutput("DISPLAY='" + display + "' xdotool key --window " + std::to_string(id) + " " + key);
+  // The key's release may find the window gone (the key ended the show);
+  // xdotool's complaint about that is no news.
+  CommandOutput("DISPLAY='" + display + "' xdotool key --window " + std::to_string(id) + " " + key + " 2>/dev/null");
 }
