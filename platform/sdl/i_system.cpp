@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "platform/sdl/i_msgbox.h"
+#include "platform/sdl/i_wayland.h"
 #include "platform/sdl/i_x11.h"
 
 namespace {
@@ -51,6 +52,17 @@ bool InitVideo(std::string& error) {
   // complaint) and end on its invisible offscreen driver. SDL_VIDEODRIVER,
   // when set, still wins.
   if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  const std::string tried = chosen ? Environment("SDL_VIDEODRIVER") : drivers;
+  const bool waylandFirst = tried.rfind("wayland", 0) == 0 || (x11.empty() && tried.find("wayland") != std::string::npos);
+  if (waylandFirst && FindWaylandSeat() == TWaylandSeat::NoSeat) {
+    // SDL would crash on a compositor without a seat: X11 instead, where
+    // there is one, or a plain word why not.
+    if (x11.empty()) {
+      error = NoWaylandSeat(wayland.empty() ? "wayland-0" : wayland);
+      return false;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = NoDisplayAnswers(x11, wayland, SDL_GetError());
     return false;
@@ -62,6 +74,12 @@ bool InitVideo(std::string& error) {
     return false;
   }
   return true;
+}
+
+std::string NoWaylandSeat(const std::string& wayland) {
+  return "cannot start on the Wayland display WAYLAND_DISPLAY=" + wayland +
+         ": it offers no seat (no keyboard or pointer), which SDL needs to start. Start the show on a desktop "
+         "with a keyboard, or on an X display, e.g. DISPLAY=:0.";
 }
 
 std::string NoDisplayAnswers(const std::string& x11, const std::string& wayland, const std::string& reason) {

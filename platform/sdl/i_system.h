@@ -25,6 +25,8 @@ inline constexpr const char* NoDisplayNamed =
     "no display found: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set. Start the show on a "
     "desktop, or name one, e.g. DISPLAY=:0.";
 std::string NoDisplayAnswers(const std::string& x11, const std::string& wayland, const std::string& reason);
+// A Wayland compositor without a seat, and no X display to go to instead.
+std::string NoWaylandSeat(const std::string& wayland);
 
 // Nanoseconds of the monotonic clock; the millisecond count is this / 10^6.
 uint64_t MonotonicNanoseconds();

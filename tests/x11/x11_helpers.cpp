@@ -49,18 +49,23 @@ TProcess::~TProcess() {
 }
 
 TProcess StartShow(const std::vector<std::string>& args, const std::string& display) {
+  if (display.empty()) return StartShowWith(args, {});
+  return StartShowWith(args, {"DISPLAY=" + display});
+}
+
+TProcess StartShowWith(const std::vector<std::string>& args, const std::vector<std::string>& settings) {
   TProcess process;
   char path[] = "/tmp/dm-show-stderr.XXXXXX";
   const int fd = mkstemp(path);
   process.StderrPath = path;
 
+  // The show runs on the displays given, whatever this process was given.
   std::vector<std::string> env;
-  // The show runs on the X display given, whatever this process was given.
   for (char** e = environ; *e != nullptr; ++e)
     if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
         std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
       env.emplace_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  env.insert(env.end(), settings.begin(), settings.end());
   std::vector<char*> envp = Pointers(env);
 
   std::vector<std::string> all{DM_SHOW};

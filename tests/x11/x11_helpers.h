@@ -36,6 +36,9 @@ struct TProcess {
 // Starts the show with the given arguments on the given display (an empty
 // display unsets DISPLAY). Its stderr goes to a temporary file.
 TProcess StartShow(const std::vector<std::string>& args, const std::string& display);
+// The same with DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER taken away and
+// the given settings ("NAME=value") added.
+TProcess StartShowWith(const std::vector<std::string>& args, const std::vector<std::string>& settings);
 // The exit code once the process has ended, or nothing after timeoutMs
 // (the process is then killed).
 std::optional<int> WaitForExit(TProcess& process, int timeoutMs);
