@@ -37,4 +37,9 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 done
 DM_X16_DISPLAY=$DISPLAY
 export DM_X16_DISPLAY
+# As for the X11 tests: libraries that SDL loads (the GL driver, D-Bus)
+# keep allocations past their unloading; leak checking of our own code is
+# done by the headless suites.
+ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS
 "$@"
