@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
   PrepareProgramStart();
   std::string error;
   if (!InitVideo(error)) {
+    // Nothing to show on: say so, and fail.
     std::fprintf(stderr, "%s: %s\n", ApplicationTitle, error.c_str());
     SDL_Quit();
-    return 0;
+    return 1;
   }
   RunShow(std::vector<std::string>(argv, argv + argc));
   SDL_Quit();
