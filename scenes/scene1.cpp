@@ -3,6 +3,7 @@
 // right so that everything leaves trails.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/form.h"
 #include "app/random.h"
@@ -58,28 +59,6 @@ void PlotNoise(TColor colour) {
   PlotPixel(x, y, colour);
 }
 
-namespace {
-
-// Columns x0 .. x0 + n - 1 of row sy, read from src, written toned to dst
-// where the row lies in the clipped band [left, right) x [top, bottom).
-struct TBandRows {
-  int32_t Left, Top, Right, Bottom;
-  TTone Tone;
-  void Run(uint16_t* dst, const uint16_t* src, int32_t sy, int32_t x0, int32_t n) const {
-    const int32_t x1 = x0 + n;
-    if (sy < Top || sy >= Bottom || Right <= x0 || Left >= x1) {
-      ToneRow(dst, src, n, TTone{});
-      return;
-    }
-    const int32_t a = std::max(Left, x0), b = std::min(Right, x1);
-    ToneRow(dst, src, a - x0, TTone{});
-    ToneRow(dst + (a - x0), src + (a - x0), b - a, Tone);
-    ToneRow(dst + (b - x0), src + (b - x0), x1 - b, TTone{});
-  }
-};
-
-}  // namespace
-
 // The red band and the trails in one pass, the same pixels as AddToRect of
 // the band followed by CopySurface of the frame onto itself at (2, 2). From
 // the bottom up, so that every row is read before it is overwritten, row y
@@ -92,15 +71,27 @@ void AddBandAndTrail(TSurface& frame, TRect band, const TTone& tone) {
     CopySurface(&frame, 2, 2, &frame, false);
     return;
   }
-  TBandRows rows{std::max(band.Left, 0), std::max(band.Top, 0), std::min(band.Right, w), std::min(band.Bottom, h),
-                 tone};
-  if (rows.Left >= rows.Right || rows.Top >= rows.Bottom) rows.Bottom = rows.Top;  // an empty band
+  // The band as ToneRect clips it; rows outside [top, bottom) are not toned.
+  const int32_t left = std::max(band.Left, 0), right = std::min(band.Right, w);
+  int32_t top = std::max(band.Top, 0), bottom = std::min(band.Bottom, h);
+  if (left >= right || top >= bottom || tone.Kind == TTone::TKind::Keep) bottom = top;
+  // Columns [x0, x1) of row sy from src to dst, toned where in the band.
+  auto run = [&](uint16_t* dst, const uint16_t* src, int32_t sy, int32_t x0, int32_t x1) {
+    const int32_t a = std::clamp(left, x0, x1), b = std::clamp(right, a, x1);
+    if (sy < top || sy >= bottom || a == b) {
+      if (dst != src) std::memcpy(dst, src, size_t(x1 - x0) * 2);
+      return;
+    }
+    if (dst != src) std::memcpy(dst, src, size_t(a - x0) * 2);
+    ToneRow(dst + (a - x0), src + (a - x0), b - a, tone);
+    if (dst != src) std::memcpy(dst + (b - x0), src + (b - x0), size_t(x1 - b) * 2);
+  };
   for (int32_t y = h - 1; y >= 2; --y) {
     uint16_t* row = frame.Row(y);
-    rows.Run(row + 2, frame.Row(y - 2), y - 2, 0, w - 2);
-    rows.Run(row, row, y, 0, 2);
+    run(row + 2, frame.Row(y - 2), y - 2, 0, w - 2);
+    run(row, row, y, 0, 2);
   }
-  for (int32_t y = 1; y >= 0; --y) rows.Run(frame.Row(y), frame.Row(y), y, 0, w);
+  for (int32_t y = 1; y >= 0; --y) run(frame.Row(y), frame.Row(y), y, 0, w);
 }
 
 void TForm1::RunScene1() {
