@@ -202,7 +202,8 @@ TEST(Blends, AddSubtractAndImageAddAtEveryWidth) {
 // one beyond it, which is drawn through DrawImageAdd.
 TEST(SampledImages, DrawAsTheImageAddDoesAtEveryWidth) {
   TWidthGuard guard;
-  const struct { int32_t w, h; } sizes[] = {{8, 8}, {20, 10}, {1, 1}, {4, 3}, {3, 17}, {16, 64}, {32, 32}, {33, 32}};
+  const struct { int32_t w, h; } sizes[] = {{8, 8}, {20, 10}, {1, 1},   {4, 3},   {8, 5},
+                                            {3, 17}, {16, 7}, {16, 64}, {32, 32}, {33, 32}};
   for (TVectorWidth width : Widths())
     for (TPixelLayout layout : Layouts) {
       LimitVectorWidth(width);
