@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "render/surface.h"
 #include "render/types.h"
@@ -79,6 +80,11 @@ class TCanvas {
   // Rounded rectangle within (left, top, right, bottom), right and bottom
   // exclusive, corners quarter-ellipses of width w and height h.
   void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h);
+
+  // Has the font engine make the font's metrics and the glyphs of these
+  // characters now, before any frame, so that text in them later draws from
+  // the engine's cache. Draws nothing and takes no context.
+  void PrepareGlyphs(const TFont& font, std::string_view characters);
 
   // Gives the drawing context back; the settings stay.
   void Release() { ContextHeld = false; }

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_show.h"
 #include "scenes/smear.h"
 #include "tests/test_common.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -174,40 +175,15 @@ TEST(Smear, PushesOutwardAndLeavesTheSeamInPlace) {
   EXPECT_EQ(s.Pixel(256, 193), pattern(256, 193));
 }
 
-namespace {
-
-// Records what the canvas asks of the font engine, character by character.
-class TRecordingFonts final : public IFontEngine {
- public:
-  explicit TRecordingFonts(std::unique_ptr<IFontEngine> real) : Real(std::move(real)) {}
-  struct TUse {
-    std::string Name;
-    int32_t Size;
-    char Ch;
-  };
-  std::vector<TUse> Uses;
-  bool Recording = false;
-  TFontMetrics Metrics(const TFont& font) override { return Real->Metrics(font); }
-  const TGlyph* Glyph(const TFont& font, uint8_t ch) override {
-    if (Recording) Uses.push_back({font.Name, font.Size, char(ch)});
-    return Real->Glyph(font, ch);
-  }
-
- private:
-  std::unique_ptr<IFontEngine> Real;
-};
-
-}  // namespace
-
 TEST(Scene7Texts, WritesTheSymbolTitleAndCreditsInTheirFonts) {
-  TRecordingFonts fonts(CreateFontEngine());
+  TRecordingFonts fonts(*SharedFonts());
   THeadlessShow show({"-nosound", "-scene7"}, 9u, 0, TPixelLayout::Layout565, &fonts);
   ASSERT_TRUE(show.Start());
   fonts.Recording = true;
   show.Form->RunScene7();
   std::string symbol, title, credits;
   for (const auto& u : fonts.Uses) {
-    const std::string name = u.Name;
+    const std::string& name = u.Name;
     if (name == "wingdings" && u.Size == 50) symbol += u.Ch;
     else if (name == "fixedsys" && u.Size == 40) title += u.Ch;
     else if (name == "fixedsys" && u.Size == 14) credits += u.Ch;
