@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "app/random.h"
-#include "platform/headless/headless_show.h"
 #include "scenes/glows.h"
 #include "tests/test_common.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -37,12 +37,10 @@ uint16_t BlackPlus(int r, int g, int b) {
   return uint16_t((std::min(r, 255) >> 3) << 11 | (std::min(g, 255) >> 2) << 5 | std::min(b, 255) >> 3);
 }
 
-struct Scene5Fixture : ::testing::Test {
-  THeadlessShow Show{{"-nosound", "-scene5"}, 5u};
-  TForm1* F = nullptr;
+struct Scene5Fixture : SceneTest {
+  Scene5Fixture() : SceneTest({"-scene5"}, 5u) {}
   void SetUp() override {
-    ASSERT_TRUE(Show.Start());
-    F = Show.Form.get();
+    SceneTest::SetUp();
     F->TimeStep = 1.0;
   }
   // Glows far off the surface, so they draw nothing.

@@ -1,0 +1,36 @@
+// The set-up the scene tests share: the real form on the headless display,
+// seeded, without sound, started at a scene and ready for its first tick,
+// drawing its texts with the test program's one font engine.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_show.h"
+#include "tests/test_common.h"
+
+class SceneTest : public ::testing::Test {
+ protected:
+  // options come after "-nosound"; fonts replaces the shared engine.
+  SceneTest(std::vector<std::string> options, uint32_t seed, IFontEngine* fonts = SharedFonts(),
+            TPixelLayout layout = TPixelLayout::Layout565)
+      : Show(WithoutSound(std::move(options)), seed, 0, layout, fonts) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(Show.Start());
+    F = Show.Form.get();
+  }
+
+  TSurface& Frame() { return F->DXDraw1.Surface; }
+
+  THeadlessShow Show;
+  TForm1* F = nullptr;
+
+ private:
+  static std::vector<std::string> WithoutSound(std::vector<std::string> options) {
+    options.insert(options.begin(), "-nosound");
+    return options;
+  }
+};
