@@ -444,6 +444,42 @@ TEST(CanvasRoundRect, SceneFiveShapeHasItsCornersAndSides) {
   EXPECT_EQ(asymmetric, 0);
 }
 
+TEST(CanvasRoundRect, EveryRowHoldsThePixelsWhoseCentresLieInTheCorners) {
+  // Row i of a corner box w x h (counted from the nearer edge) starts at the
+  // first pixel j whose centre (j + 0.5, i + 0.5) lies in the ellipse of
+  // semi-axes w/2, h/2 centred in the box: in doubled coordinates
+  // (2j + 1 - w)^2 h^2 + (2i + 1 - h)^2 w^2 <= w^2 h^2, found by trying each
+  // j in turn. Rows past the corner's height are straight sides.
+  auto inset = [](int64_t w, int64_t h, int64_t i) {
+    if (2 * i + 1 >= h) return int64_t(0);
+    const int64_t dy = 2 * i + 1 - h;
+    for (int64_t j = 0;; ++j) {
+      const int64_t dx = 2 * j + 1 - w;
+      if (dx * dx * h * h + dy * dy * w * w <= w * w * h * h) return j;
+    }
+  };
+  const TShapeCase cases[] = {{180, 150, 430, 220, 50, 60}, {20, 30, 121, 90, 41, 33}, {300, 5, 500, 380, 160, 370}};
+  for (const TShapeCase& c : cases) {
+    TDrawing d;
+    FillSurface(d.S, 0);
+    d.C.Pen.Color = RGB(255, 0, 0);
+    d.C.Brush.SetColor(RGB(0, 0, 255));
+    d.C.RoundRect(c.l, c.t, c.r, c.b, c.w, c.h);
+    for (int32_t y = c.t; y < c.b; ++y) {
+      const int64_t i = std::min(y - c.t, c.b - 1 - y);
+      const int64_t want = std::min(inset(c.w, c.h, i), int64_t(c.r - c.l - 1) / 2);
+      int32_t first = -1, last = -1;
+      for (int32_t x = 0; x < 512; ++x)
+        if (d.S.Pixel(x, y) != 0) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      EXPECT_EQ(first, c.l + want) << "row " << y - c.t << " of " << c.l << "," << c.t;
+      EXPECT_EQ(last, c.r - 1 - want) << "row " << y - c.t << " of " << c.l << "," << c.t;
+    }
+  }
+}
+
 TEST(CanvasRoundRect, CopyModeSetsPixelsAndAClearBrushLeavesTheInside) {
   TDrawing d;
   d.FillPattern();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/random.h"
+#include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
 #include "tests/test_common.h"
@@ -91,6 +92,33 @@ TEST_F(HiddenScene, NeverEndsWhateverTheTimeStep) {
     ASSERT_EQ(RandSeed, SeedAfter(before, 3 * 4000 + 3)) << frame;
   }
   EXPECT_FALSE(Show.Ended());
+}
+
+// One frame rebuilt from its steps as the scene describes them, on a
+// patterned frame: 4000 pixels of colours below 0x800000 plotted through the
+// lock, the scroller (no row in view yet on the first call after the reset),
+// the smear outward and the band lifted by red 105 to 113.
+TEST_F(HiddenScene, FrameIsTheSprinkleTheSmearAndTheBand) {
+  F->TimeStep = 1.0;
+  for (uint32_t seed : {77u, 4040u}) {
+    FillTestPattern(Frame());
+    TSurface expected = Frame();
+    RandSeed = seed;
+    F->RunHiddenScene();
+    const uint32_t after = RandSeed;
+    RandSeed = seed;
+    for (int k = 1; k <= 4000; ++k) {
+      const TColor c = TColor(RandomBelow(0x800000));
+      const int32_t y = RandomBelow(384), x = RandomBelow(512);
+      PutPixel(expected, x, y, ConvertColor(expected.Layout, c));
+    }
+    SmearHidden(expected);
+    const int32_t w = RandomBelow(100), b = RandomBelow(100);
+    AddToRect(expected, SizedRect(140 - b, 0, 412 - w, 384), TColor(RandomBelow(9) + 105));
+    EXPECT_EQ(RandSeed, after);
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << seed;
+    F->SetScrollStartValues();  // so that no row comes into view on the next call either
+  }
 }
 
 TEST_F(HiddenScene, BandAlwaysCoversColumns140To353) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/random.h"
 #include "music/beat.h"
+#include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
 #include "tests/test_common.h"
@@ -127,6 +129,78 @@ TEST_F(Scene1Sparks, ACountdownOfExactlyOneReaims) {
   EXPECT_EQ(F->Sparks[5].TargetX, 11);
   EXPECT_EQ(F->Sparks[6].Countdown, 0.25);
   EXPECT_EQ(F->Sparks[6].TargetX, reset[6].TargetX);
+}
+
+// One frame rebuilt from its steps as the scene describes them, on a
+// patterned frame, at clock 100 + 1 = 101: R = 101 (R div 2 = 50), A =
+// RoundEven(arctan(101) * 101 = 157.65) = 158, and a spark that re-aims
+// takes RoundEven(sin(101) * 606 = 273.93) = 274 and RoundEven(cos(101) *
+// 606 = 540.55) = 541. Right after a sync the beat is 240, so the noise is
+// 0x8080 or 0x89E0.
+TEST_F(Scene1Sparks, FrameIsTheNoiseTheSparksTheBandAndTheTrails) {
+  const TDXImageList& images = F->DXImageList1;
+  const int32_t R = 101, A = 158;
+  struct TCase {
+    double countdown;
+    int32_t targetX, targetY;
+    int32_t d;  // the divisor, RoundEven of the counted-down value, at least 1
+  };
+  const TCase sparks[] = {
+      {1.0, 5, 5, 79},       // re-aims to (274, 541): ox = 3, oy = 6
+      {3.5, 120, 90, 2},     // 2.5 rounds to 2
+      {4.5, 120, 90, 4},     // 3.5 rounds to 4
+      {1.25, 120, 90, 1},    // 0.25 rounds to 0, held at 1
+      {2.0, 120, 90, 1},     // 1.0: counted down, re-aims next frame
+      {8.6, -100, 300, 8},   // 7.6 rounds to 8: ox = -12.5 truncated toward zero, -12
+      {30.0, 300, -200, 29}, // oy = -6, P3.y = 44
+      {60.0, 10, -3000, 59}, // oy = -50: P3.y = 0, not drawn
+  };
+  for (int32_t coin : {0, 1}) {
+    uint32_t seed = 1;
+    for (RandSeed = seed; RandomBelow(2) != coin; RandSeed = ++seed) {
+    }
+    F->TimeStep = 1.0;
+    F->Scene1Clock = 100.0;
+    for (int i = 1; i <= 79; ++i) {
+      const TCase& c = sparks[(i - 1) % std::size(sparks)];
+      F->Sparks[i] = TSpark{c.targetX, c.targetY, c.countdown};
+    }
+    StoreBeat(10);
+    BeatSync(0, 0, 0, nullptr);
+    FillTestPattern(Frame());
+    TSurface expected = Frame();
+    RandSeed = seed;
+    F->RunScene1();
+    const uint32_t after = RandSeed;
+
+    RandSeed = seed;
+    const TColor colour = RandomBelow(2) == 0 ? 0x8080 : 0x89E0;
+    for (int k = 0; k <= 38400; ++k) {
+      const int32_t y = RandomBelow(384), x = RandomBelow(512);
+      PutPixel(expected, x, y, ConvertColor(expected.Layout, colour));
+    }
+    for (int i = 1; i <= 79; ++i) {
+      const TCase& c = sparks[(i - 1) % std::size(sparks)];
+      const bool reaims = c.countdown <= 1.0;
+      const int32_t tx = reaims ? 274 : c.targetX, ty = reaims ? 541 : c.targetY;
+      EXPECT_EQ(F->Sparks[i].Countdown, reaims ? 79.0 : c.countdown - 1.0) << i;
+      EXPECT_EQ(F->Sparks[i].TargetX, tx) << i;
+      EXPECT_EQ(F->Sparks[i].TargetY, ty) << i;
+      const int32_t ox = tx / c.d, oy = ty / c.d;
+      const int32_t px[3] = {A + ox, R + ox, ox}, py[3] = {A + oy, R + oy, oy + R / 2};
+      if (!(py[2] > 0 && px[0] > 0)) continue;
+      for (int p = 0; p < 3; ++p) {
+        const int g = RandomBelow(2) + 8;
+        DrawImageAdd(expected, images, g, SizedRect(px[p], py[p], 8, 8), 0, 255);
+        DrawImageAdd(expected, images, g, SizedRect(px[p], R - py[p], 8, 8), 0, 255);
+      }
+    }
+    const int32_t h = RandomBelow(300), w = RandomBelow(300), t = RandomBelow(100), l = RandomBelow(100);
+    AddToRect(expected, SizedRect(l, t, 512 - w, 384 - h), TColor(RandomBelow(40) + 10));
+    CopySurface(&expected, 2, 2, &expected, false);
+    EXPECT_EQ(RandSeed, after) << "coin " << coin;
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << "coin " << coin;
+  }
 }
 
 TEST_F(Scene1, LastsSixHundredThirtyFramesAtTimeStepOne) {

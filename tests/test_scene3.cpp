@@ -9,6 +9,7 @@
 
 #include "app/random.h"
 #include "music/beat.h"
+#include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/plasma.h"
 #include "tests/test_scene_fixture.h"
@@ -182,6 +183,65 @@ TEST_F(Scene3, BeatDecaysByTenPerFrameDownToTen) {
   StoreBeat(7);
   Show.Tick(0);
   EXPECT_EQ(LoadBeat(), 7);
+}
+
+TEST_F(Scene3, ASyncSetsTheBeatTo240AndTheNextFrameLowersItTo230) {
+  for (int32_t level : {10, 120, 240, -5}) {
+    StoreBeat(level);
+    BeatSync(0, 0, 0, nullptr);
+    EXPECT_EQ(LoadBeat(), 240) << level;
+    Show.Tick(0);
+    EXPECT_EQ(LoadBeat(), 230) << level;
+  }
+}
+
+// One frame rebuilt from its steps as the scene describes them, on a
+// patterned frame: the plasma light plain at (-60, 150), or added with a
+// random strength into SizedRect(l, 150, 605, 120), l from -60 to -46; the
+// plasma; the caption in black "fixedsys" 14 at (5, 270); the band over rows
+// 110 to 309 lifted by red 50 to 149; the symbol at (300, 250).
+TEST_F(Scene3, FrameIsTheLightThePlasmaTheCaptionTheBandAndTheSymbol) {
+  const TDXImageList& images = F->DXImageList1;
+  for (int32_t coin : {0, 1}) {
+    uint32_t seed = 1;
+    for (RandSeed = seed; RandomBelow(2) != coin; RandSeed = ++seed) {
+    }
+    F->Scene3Clock = 40.5;  // not the first frame: no fill
+    F->TimeStep = 1.0;
+    StoreBeat(130);
+    FillTestPattern(Frame());
+    TSurface expected = Frame();
+    RandSeed = seed;
+    Show.Tick(0);
+    const uint32_t after = RandSeed;
+
+    RandSeed = seed;
+    const double clock = 41.5;
+    const int32_t R = 42;  // 41.5 rounds to the even 42: mode (42 div 20) mod 2 = 0, the beat mode
+    EXPECT_EQ(LoadBeat(), 120);  // lowered before the plasma reads it
+    if (RandomBelow(2) == 0) {
+      DrawImage(expected, images, 7, -60, 150);
+    } else {
+      const int32_t alpha = RandomBelow(255);
+      const int32_t left = RandomBelow(15) - 60;
+      DrawImageAdd(expected, images, 7, SizedRect(left, 150, 605, 120), 0, alpha);
+    }
+    ASSERT_TRUE(LockSurface(expected));
+    PlotPlasma(clock, R);
+    UnlockSurface();
+    TCanvas caption;
+    caption.Attach(&expected, SharedFonts());
+    caption.Brush.Style = TBrushStyle::bsClear;
+    caption.Font.SetName("fixedsys");
+    caption.Font.Size = 14;
+    caption.Font.Color = 0;
+    caption.TextOut(5, 270, "butterbrot mit marmelade");
+    AddToRect(expected, SizedRect(0, 110, 512, 200), TColor(RandomBelow(100) + 50));
+    DrawImage(expected, images, 13, 300, 250);
+    EXPECT_EQ(RandSeed, after) << "coin " << coin;
+    EXPECT_EQ(F->Scene3Clock, clock);
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << "coin " << coin;
+  }
 }
 
 TEST_F(Scene3, DrawsTheLightsCoinItsStrengthAndJitterThenTheBand) {

@@ -11,6 +11,23 @@
 #include "platform/headless/headless_show.h"
 #include "tests/test_common.h"
 
+// A pixel pattern with every value different from its neighbours, so that
+// anything drawn one pixel off shows.
+inline uint16_t TestPattern(int32_t x, int32_t y) { return uint16_t(x * 157 + y * 9973 + 0x1234); }
+
+inline void FillTestPattern(TSurface& s) {
+  for (int32_t y = 0; y < s.Height; ++y)
+    for (int32_t x = 0; x < s.Width; ++x) s.Row(y)[x] = TestPattern(x, y);
+}
+
+// How many pixels of two surfaces of one size differ.
+inline long DifferingPixels(const TSurface& a, const TSurface& b) {
+  long n = 0;
+  for (int32_t y = 0; y < a.Height; ++y)
+    for (int32_t x = 0; x < a.Width; ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+  return n;
+}
+
 class SceneTest : public ::testing::Test {
  protected:
   // options come after "-nosound"; fonts replaces the shared engine.
