@@ -202,10 +202,19 @@ TEST_F(Scene3, ASyncSetsTheBeatTo240AndTheNextFrameLowersItTo230) {
 // 110 to 309 lifted by red 50 to 149; the symbol at (300, 250).
 TEST_F(Scene3, FrameIsTheLightThePlasmaTheCaptionTheBandAndTheSymbol) {
   const TDXImageList& images = F->DXImageList1;
-  for (int32_t coin : {0, 1}) {
+  // The plain light; the added one at its two extremes, l = -60 and -46.
+  const struct { int32_t coin, jitter; } cases[] = {{0, -1}, {1, 0}, {1, 14}};
+  for (const auto& c : cases) {
+    const int32_t coin = c.coin;
+    auto drawsThem = [&](uint32_t s) {
+      RandSeed = s;
+      if (RandomBelow(2) != coin) return false;
+      if (coin == 0) return true;
+      RandomBelow(255);
+      return RandomBelow(15) == c.jitter;
+    };
     uint32_t seed = 1;
-    for (RandSeed = seed; RandomBelow(2) != coin; RandSeed = ++seed) {
-    }
+    while (!drawsThem(seed)) ++seed;
     F->Scene3Clock = 40.5;  // not the first frame: no fill
     F->TimeStep = 1.0;
     StoreBeat(130);
@@ -238,9 +247,9 @@ TEST_F(Scene3, FrameIsTheLightThePlasmaTheCaptionTheBandAndTheSymbol) {
     caption.TextOut(5, 270, "butterbrot mit marmelade");
     AddToRect(expected, SizedRect(0, 110, 512, 200), TColor(RandomBelow(100) + 50));
     DrawImage(expected, images, 13, 300, 250);
-    EXPECT_EQ(RandSeed, after) << "coin " << coin;
+    EXPECT_EQ(RandSeed, after) << "coin " << coin << " jitter " << c.jitter;
     EXPECT_EQ(F->Scene3Clock, clock);
-    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << "coin " << coin;
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << "coin " << coin << " jitter " << c.jitter;
   }
 }
 
