@@ -1,5 +1,6 @@
 // The show's side of the music: every failure of the start ends the program
-// at once with exit code 0, silently, before a frame; "-nosound" keeps every
+// at once, before a frame (the show with exit code 0, silently; the runner
+// with one line and exit code 2); "-nosound" keeps every
 // call but Escape's free away; a restart under "-loop" plays one copy; the
 // SDL output through its dummy and disk drivers.
 #include <gtest/gtest.h>
@@ -41,7 +42,9 @@ void Spoil(const fs::path& dir, ESpoil how) {
   }
 }
 
-TEST(MusicStartFailure, UnusableModuleEndsTheRunnerSilentlyBeforeAnyFrame) {
+// The runner, unlike the show, says why in one line and exits with code 2,
+// taking back the picture folder it made.
+TEST(MusicStartFailure, UnusableModuleEndsTheRunnerBeforeAnyFrame) {
   const struct {
     ESpoil How;
     const char* Name;
@@ -51,10 +54,11 @@ TEST(MusicStartFailure, UnusableModuleEndsTheRunnerSilentlyBeforeAnyFrame) {
     const fs::path dir = FreshDir(std::string("dm-show-") + c.Name);
     Spoil(dir, c.How);
     const TRun run = RunShellIn(dir, std::string(DM_CAPTURE) + " --seed 1 --trace --frames 5 --png frames");
-    EXPECT_EQ(run.Code, 0) << c.Name;
+    EXPECT_EQ(run.Code, 2) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
-    EXPECT_EQ(run.Err, "") << c.Name;
-    EXPECT_TRUE(!fs::exists(dir / "frames") || fs::is_empty(dir / "frames")) << c.Name;
+    EXPECT_EQ(run.Err.rfind("driftmosaic-capture: cannot start the music: ", 0), 0u) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << c.Name << ": " << run.Err;
+    EXPECT_FALSE(fs::exists(dir / "frames")) << c.Name;
     fs::remove_all(dir);
   }
 }
