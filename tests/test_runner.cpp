@@ -295,14 +295,15 @@ TEST(Runner, MusicFailingAtTheRestartRemovesWhatTheRunStarted) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-// The video's expected number of frames: at every tick of a run with one
-// step a tick, the ticks done and ShowTicksLeft add up to the ticks the show
-// takes, from each scene it can begin with. From the start: scene 1's 631
-// ticks (the first untimed), the flashes' 14, 15 and 15, scene 3's 400,
-// scene 5's 1,201, scene 7's 690 and the tick that ends the show: 2,967. A
-// scene option adds an untimed tick to its scene, and a flash that follows
-// a reset (not a flash) starts its clock at 1, a tick sooner.
-TEST(Runner, TicksLeftAddUpToTheLengthOfTheShowFromEveryScene) {
+// The video's expected number of frames, as the show stands after its
+// start, from each scene it can begin with (one step a tick). From the
+// start: scene 1's 631 ticks (the first untimed), the flashes' 14, 15 and
+// 15, scene 3's 400, scene 5's 1,201, scene 7's 690 and the tick that ends
+// the show: 2,967. A scene option adds an untimed tick to its scene, and a
+// flash that follows a reset (not a flash) starts its clock at 1, a tick
+// sooner. (HardenedShow.WholeShowAcrossTheWrapKeepsItsLengthAndItsClipping
+// checks the count at every tick of the whole show.)
+TEST(Runner, TicksLeftCountTheShowFromEveryScene) {
   const struct { const char* Option; uint64_t Ticks; } cases[] = {
       {nullptr, 2967},
       {"-scene2", 15 + 400 + 15 + 1201 + 15 + 690 + 1},
@@ -317,19 +318,19 @@ TEST(Runner, TicksLeftAddUpToTheLengthOfTheShowFromEveryScene) {
     if (c.Option != nullptr) args.push_back(c.Option);
     THeadlessShow show(args, 1u, 0, TPixelLayout::Layout565, SharedFonts());
     ASSERT_TRUE(show.Start());
-    std::vector<uint64_t> left;
-    while (!show.Ended() && left.size() < 4000) {
-      left.push_back(ShowTicksLeft(*show.Form));
-      show.Tick(0);
-    }
-    ASSERT_EQ(left.size(), c.Ticks) << (c.Option ? c.Option : "from the start");
-    for (size_t k = 0; k < left.size(); ++k)
-      ASSERT_EQ(k + left[k], c.Ticks) << (c.Option ? c.Option : "from the start") << " tick " << k + 1;
+    EXPECT_EQ(ShowTicksLeft(*show.Form), c.Ticks) << (c.Option ? c.Option : "from the start");
+  }
+  // From -scene7 the count goes down by one a tick to the end.
+  THeadlessShow show({"-nosound", "-scene7"}, 1u, 0, TPixelLayout::Layout565, SharedFonts());
+  ASSERT_TRUE(show.Start());
+  for (uint64_t done = 0; !show.Ended() && done < 1000; ++done) {
+    ASSERT_EQ(done + ShowTicksLeft(*show.Form), 692u) << "tick " << done + 1;
+    show.Tick(0);
   }
   // A show that never ends has no length.
   for (const char* option : {"-loop", "-scene0"}) {
-    THeadlessShow show({"-nosound", option}, 1u, 0, TPixelLayout::Layout565, SharedFonts());
-    ASSERT_TRUE(show.Start());
-    EXPECT_EQ(ShowTicksLeft(*show.Form), 0u) << option;
+    THeadlessShow endless({"-nosound", option}, 1u, 0, TPixelLayout::Layout565, SharedFonts());
+    ASSERT_TRUE(endless.Start());
+    EXPECT_EQ(ShowTicksLeft(*endless.Form), 0u) << option;
   }
 }
