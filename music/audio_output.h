@@ -24,5 +24,16 @@ class IAudioOutput {
 using TAudioOutputFactory = std::unique_ptr<IAudioOutput> (*)();
 
 // The platform names its output; BASS_Init with device -1 opens it. Without
-// a registered output that init fails.
-void RegisterSystemAudioOutput(TAudioOutputFactory factory);
+// a registered output that init fails. Returns the factory registered before
+// (tests put it back).
+TAudioOutputFactory RegisterSystemAudioOutput(TAudioOutputFactory factory);
+
+// The syncs are delivered when their rows are heard. With an output, the
+// music component's own thread does it (music/sync_delivery.h); a platform
+// without threads calls this from its own loop instead, with the frames its
+// output has played (counted from the BASS_Init that opened the output).
+// Runs the callbacks of the syncs whose rows begin before heardFrame and
+// returns the played-frame count at which the next becomes due, or
+// NoSyncDue when none is queued.
+constexpr uint64_t NoSyncDue = UINT64_MAX;
+uint64_t DeliverHeardSyncs(uint64_t heardFrame);

@@ -3,6 +3,7 @@
 // are corrupted or huge; and the program opening no file for writing.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,9 +176,10 @@ TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
     if (want.SoundOn) {
       ASSERT_EQ(run.Code, 2) << "case " << c;
       ASSERT_EQ(run.Out, "") << "case " << c;
-      ASSERT_EQ(run.Err.rfind("driftmosaic-capture: cannot start the music: there is no driftb.mo3 in ", 0), 0u)
-          << "case " << c << ": " << run.Err;
-      ASSERT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "case " << c;
+      ASSERT_EQ(run.Err,
+                "driftmosaic-capture: cannot start the music: no music module driftb.mo3 in the current folder; "
+                "-- -nosound runs the show without it\n")
+          << "case " << c;
       continue;
     }
     ASSERT_EQ(run.Code, 0) << "case " << c << " " << run.Err;
@@ -198,20 +200,23 @@ TEST(HardenedMusicFile, UnusableModuleEndsTheRunWithOneLineAndLeavesNothing) {
   std::string spoiled = Slurp(TuneFile());
   ASSERT_GT(spoiled.size(), 1000u);
   for (size_t i = 0; i < 64; ++i) spoiled[i] = char(0x5A ^ i);
-  const std::string notAModule = "driftb.mo3 is not a module the music component can play";
+  const std::string notAModule = "driftb.mo3 in the current folder is not a music module";
+  const std::string notAFile = "driftb.mo3 in the current folder is not a readable regular file of at most 64 MiB";
   const struct {
     const char* Name;
     std::function<void(const fs::path&)> Make;
     std::string Says;
   } cases[] = {
-      {"missing", [](const fs::path&) {}, "there is no driftb.mo3 in "},
-      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "driftb.mo3 is a folder, not a module file"},
+      {"missing", [](const fs::path&) {}, "no music module driftb.mo3 in the current folder"},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, notAFile + " (it is a folder)"},
+      {"a FIFO", [](const fs::path& f) { ::mkfifo(f.c_str(), 0644); }, notAFile + " (it is a FIFO)"},
       {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
-       "driftb.mo3 is a device, not a module file"},
+       notAFile + " (it is a device)"},
       {"a link loop", [](const fs::path& f) { fs::create_symlink("driftb.mo3", f); },
-       "driftb.mo3: Too many levels of symbolic links"},
+       notAFile + " (Too many levels of symbolic links)"},
+      {"100 MiB of noise", [](const fs::path& f) { WriteNoise(f, 100u << 20, 99); },
+       notAFile + " (it holds 104857600 bytes)"},
       {"empty", [](const fs::path& f) { std::ofstream{f}; }, notAModule},
-      {"100 MB of noise", [](const fs::path& f) { WriteNoise(f, 100u << 20, 99); }, notAModule},
       {"the tune with its header spoiled",
        [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << spoiled; }, notAModule},
   };
@@ -225,8 +230,9 @@ TEST(HardenedMusicFile, UnusableModuleEndsTheRunWithOneLineAndLeavesNothing) {
                            {"TMPDIR=" + (dir / "tmp").string()});
     EXPECT_EQ(run.Code, 2) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
-    EXPECT_EQ(run.Err.rfind("driftmosaic-capture: cannot start the music: " + c.Says, 0), 0u) << c.Name << ": " << run.Err;
-    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Err, "driftmosaic-capture: cannot start the music: " + c.Says +
+                           "; -- -nosound runs the show without it\n")
+        << c.Name;
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "driftb.mo3" ? 1 : 0;
     EXPECT_EQ(entries, 1u) << c.Name << ": only tmp";
@@ -255,8 +261,8 @@ TEST(HardenedMusicFile, SpoiledBodyPlaysOrEndsSilently) {
       EXPECT_EQ(lines, 0) << stride;
       EXPECT_EQ(run.Code, 2) << stride;
       EXPECT_EQ(run.Err,
-                "driftmosaic-capture: cannot start the music: driftb.mo3 is not a module the music component can "
-                "play (the show without it: -- -nosound)\n")
+                "driftmosaic-capture: cannot start the music: driftb.mo3 in the current folder is not a music "
+                "module; -- -nosound runs the show without it\n")
           << stride;
     }
   }

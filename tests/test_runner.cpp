@@ -281,8 +281,8 @@ TEST(Runner, MusicFailingAtTheRestartRemovesWhatTheRunStarted) {
                                        "--frame-ms 0,100000 -- -loop -scene7");
   EXPECT_EQ(run.Code, 2);
   EXPECT_EQ(run.Err,
-            "driftmosaic-capture: cannot start the music: driftb.mo3 is not a module the music component can play "
-            "(the show without it: -- -nosound)\n");
+            "driftmosaic-capture: cannot start the music: driftb.mo3 in the current folder is not a music module; "
+            "-- -nosound runs the show without it\n");
   std::istringstream lines(run.Out);
   int n = 0;
   for (std::string line; std::getline(lines, line); ++n) {

@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "platform/sdl/i_msgbox.h"
+#include "platform/sdl/i_startup.h"
 
 bool InitVideo(std::string& error) {
   // The show writes no file: the GL driver that SDL's renderer loads would
@@ -41,6 +42,8 @@ void TSdlHost::ShowMessage(const char* caption, const std::string& text) {
   // While the box is up, the show's window still repaints when exposed.
   ShowMessageBox(caption, text, [this](const SDL_Event& e) { Display.HandleEvent(e); });
 }
+
+void TSdlHost::HaltForMusic(TMusicFailure why) { HaltShowForMusic(why, Display); }
 
 uint16_t VirtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return uint16_t('A' + (key - SDLK_a));

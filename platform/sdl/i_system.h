@@ -32,6 +32,8 @@ class TSdlHost : public TShowHost {
   void HideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
   void* ForegroundWindow() override { return Display.Window(); }
   int32_t MusicDevice() override { return -1; }
+  // Says why on stderr, closes the music and the window, exits with 1.
+  [[noreturn]] void HaltForMusic(TMusicFailure why) override;
 
   bool Terminated() const { return TerminateRequested; }
 

@@ -43,29 +43,23 @@ uint64_t ExpectedFrames(const TRunnerOptions& o, const TForm1& form, uint64_t do
   return left == 0 ? *o.Frames : std::min(*o.Frames, done + left);
 }
 
-// Why the show's module could not be started, as far as the runner can tell
-// from the name the show opened in the current folder.
-std::string ModuleProblem() {
-  const char* name = "driftb.mo3";
+// What driftb.mo3 in the current folder is, when the music component found
+// it there but no regular file it could read whole: the kind of thing, the
+// reason it could not be looked at, or its size.
+std::string ModuleFileDetail() {
   struct stat st {};
-  if (::stat(name, &st) != 0) {
-    if (errno != ENOENT) return std::string(name) + ": " + std::strerror(errno);
-    std::error_code ec;
-    return "there is no " + std::string(name) + " in " + std::filesystem::current_path(ec).string();
-  }
-  if (!S_ISREG(st.st_mode)) return std::string(name) + " is " + FileKind(st.st_mode) + ", not a module file";
-  if (::access(name, R_OK) != 0) return std::string(name) + " cannot be read: " + std::strerror(errno);
-  return std::string(name) + " is not a module the music component can play";
+  if (::stat("driftb.mo3", &st) != 0) return std::string(" (") + std::strerror(errno) + ")";
+  if (!S_ISREG(st.st_mode)) return std::string(" (it is ") + FileKind(st.st_mode) + ")";
+  if (::access("driftb.mo3", R_OK) != 0) return std::string(" (") + std::strerror(errno) + ")";
+  return " (it holds " + std::to_string(st.st_size) + " bytes)";
 }
 
+// The error line of a failed music start: the cause in the show's words,
+// made more precise where the runner can look, and the way round it.
 std::string MusicFailureMessage(TMusicFailure why) {
-  std::string cause;
-  switch (why) {
-    case TMusicFailure::WrongVersion: cause = "the music component is not the version the show needs"; break;
-    case TMusicFailure::NoOutput: cause = "the music component could not be initialised"; break;
-    case TMusicFailure::NoModule: cause = ModuleProblem(); break;
-  }
-  return "cannot start the music: " + cause + " (the show without it: -- -nosound)";
+  std::string message = std::string("cannot start the music: ") + MusicFailureCause(why);
+  if (why == TMusicFailure::ModuleNotAFile) message += ModuleFileDetail();
+  return message + "; -- -nosound runs the show without it";
 }
 
 // One run of the runner: the show, the outputs it writes, and the one way a
