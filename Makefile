@@ -39,7 +39,7 @@ bench: build
 	$(BUILD)/dm_bench
 
 size: build
-	@tools/check-size.sh $(BUILD)/driftmosaic-b
+	@tools/check-size.sh $(BUILD)/driftmosaic-b $(BUILD)/driftb.mo3
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
