@@ -124,7 +124,7 @@ void TModulePlayer::Render(int16_t* out, size_t frames, uint64_t outFrame, ISync
     if (NextRowStart > Rendered && NextRowStart - Rendered < want) want = size_t(NextRowStart - Rendered);
     size_t got = 0;
     try {
-      got = Module().read(int32_t(Rate), want, out + 2 * done);
+      got = Module().read_interleaved_stereo(int32_t(Rate), want, out + 2 * done);
     } catch (...) {
       got = 0;
     }

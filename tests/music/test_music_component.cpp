@@ -23,6 +23,8 @@
 #include <random>
 #include <thread>
 
+#include <libopenmpt/libopenmpt.hpp>
+
 #include "music/audio_output.h"
 #include "music/bass.h"
 #include "music/bass_seams.h"
@@ -118,6 +120,38 @@ void CheckSyncs(const std::vector<char>& module) {
 TEST_F(MusicComponent, XmSyncsMatchInstrumentAndFastTrackerNote) { CheckSyncs(MakeXm(NoteCells, 16)); }
 
 TEST_F(MusicComponent, ItSyncsMatchInstrumentAndImpulseTrackerNote) { CheckSyncs(MakeIt(NoteCells, 16)); }
+
+// The sound the component hands on is the module's own stereo, left and
+// right interleaved, as libopenmpt renders it (within a step of rounding:
+// the component reads in blocks that end on rows, and the mixer's volume
+// ramps round a little differently by block).
+TEST_F(MusicComponent, DecodedSoundIsTheModulesInterleavedStereo) {
+  const std::vector<char> module = MakeXm(NoteCells, 16);
+  ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr));
+  const HMUSIC music = LoadMemory(module, 0);
+  ASSERT_NE(music, 0u);
+  ASSERT_TRUE(BASS_MusicPlayEx(music, 0, -1, 1));
+  constexpr size_t Frames = 6 * FramesPerRow;
+  std::vector<int16_t> got(2 * Frames);
+  for (size_t done = 0; done < Frames;) {
+    const size_t n = std::min<size_t>(Frames - done, 1000);
+    ASSERT_EQ(MusicDecode(got.data() + 2 * done, n), n);
+    done += n;
+  }
+  openmpt::module reference(module.data(), module.size());
+  reference.ctl_set_integer("dither", 0);
+  std::vector<int16_t> want(2 * Frames);
+  for (size_t done = 0; done < Frames;) {
+    const size_t n = reference.read_interleaved_stereo(44100, Frames - done, want.data() + 2 * done);
+    ASSERT_GT(n, 0u);
+    done += n;
+  }
+  int peak = 0;
+  for (int16_t v : want) peak = std::max(peak, std::abs(int(v)));
+  ASSERT_GT(peak, 1000) << "the test module should sound";
+  for (size_t i = 0; i < want.size(); ++i)
+    ASSERT_LE(std::abs(int(got[i]) - int(want[i])), 2) << "sample " << i / 2 << (i % 2 ? " right" : " left");
+}
 
 TEST_F(MusicComponent, LoopedSongSyncsAgainOnEveryPass) {
   ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr));

@@ -52,8 +52,9 @@ void Spoil(const fs::path& dir, ESpoil how) {
 }
 
 // The runner ends at once, before its first frame, whatever the module's
-// name holds (a FIFO would make a blocking open wait for ever); what it says
-// about it is one line at most.
+// name holds (a FIFO would make a blocking open wait for ever); unlike the
+// show it says why in one line, exits with code 2 and takes back the picture
+// folder it made.
 TEST(MusicStartFailure, UnusableModuleEndsTheRunnerAtOnceBeforeAnyFrame) {
   const struct {
     ESpoil How;
@@ -68,9 +69,11 @@ TEST(MusicStartFailure, UnusableModuleEndsTheRunnerAtOnceBeforeAnyFrame) {
         RunShellIn(dir, std::string("timeout -s KILL 30 ") + DM_CAPTURE + " --seed 1 --trace --frames 5 --png frames");
     EXPECT_NE(run.Code, -1) << c.Name << ": did not end by itself";
     EXPECT_NE(run.Code, 137) << c.Name << ": did not end within 30 s";
+    EXPECT_EQ(run.Code, 2) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
-    EXPECT_LE(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.Name << ": " << run.Err;
-    EXPECT_TRUE(!fs::exists(dir / "frames") || fs::is_empty(dir / "frames")) << c.Name;
+    EXPECT_EQ(run.Err.rfind("driftmosaic-capture: cannot start the music: ", 0), 0u) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << c.Name << ": " << run.Err;
+    EXPECT_FALSE(fs::exists(dir / "frames")) << c.Name;
     fs::remove_all(dir);
   }
 }
