@@ -304,6 +304,8 @@ TVectorWidth LimitVectorWidth(TVectorWidth widest) {
   return Width;
 }
 
+TVectorWidth VectorWidthInUse() { return Width; }
+
 TTone AddTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Add); }
 
 TTone SubtractTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Subtract); }

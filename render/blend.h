@@ -79,5 +79,7 @@ void DrawSampledAdd(TSurface& frame, const TSampledImage& image, int32_t x, int3
 // plain code a pixel at a time where neither is built (as for WebAssembly
 // without SIMD). All give the same pixels. Tests and benchmarks may hold the
 // blends to a narrower set; the call returns the set in use from then on.
+// The canvas's glyphs follow the same choice (they use SSE2 at most).
 enum class TVectorWidth : uint8_t { Plain, Sse2, Avx2 };
 TVectorWidth LimitVectorWidth(TVectorWidth widest);
+TVectorWidth VectorWidthInUse();
