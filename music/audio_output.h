@@ -23,6 +23,12 @@ class IAudioOutput {
 
 using TAudioOutputFactory = std::unique_ptr<IAudioOutput> (*)();
 
+// Runs the callbacks of the syncs whose rows the output has played by now.
+// The component's own thread does this every few milliseconds; a build
+// without threads (compiled with DM_MUSIC_THREADLESS, as for the browser)
+// has none, and its platform calls this from its event loop instead.
+void MusicDeliverHeard();
+
 // The platform names its output; BASS_Init with device -1 opens it. Without
 // a registered output that init fails.
 void RegisterSystemAudioOutput(TAudioOutputFactory factory);

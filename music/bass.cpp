@@ -12,7 +12,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#if !DM_MUSIC_THREADLESS
 #include <thread>
+#endif
 
 #include "music/audio_output.h"
 #include "music/bass_seams.h"
@@ -61,6 +63,7 @@ class TComponent final : public ISyncSink {
  public:
   bool Init(int32_t device, uint32_t rate);
   bool Free();
+  void DeliverHeard();
   HMUSIC Load(std::vector<char> bytes, uint32_t flags);
   HSYNC SetSync(HMUSIC handle, const TSyncSpec& spec);
   bool Start();
@@ -93,7 +96,9 @@ class TComponent final : public ISyncSink {
   int16_t Scratch[ChunkFrames * 2] = {};
   int32_t Mix[ChunkFrames * 2] = {};
 
+#if !DM_MUSIC_THREADLESS
   std::thread Deliverer;
+#endif
   std::mutex WakeLock;
   std::condition_variable Wake;
   bool StopDeliverer = false;
@@ -166,11 +171,13 @@ bool TComponent::OpenOutput(uint32_t rate) {
       std::lock_guard<std::mutex> wake(WakeLock);
       StopDeliverer = false;
     }
+#if !DM_MUSIC_THREADLESS
     try {
       Deliverer = std::thread([this] { RunDeliverer(); });
     } catch (...) {
       ok = false;
     }
+#endif
   }
   if (!ok) Free();
   return ok;
@@ -182,7 +189,9 @@ bool TComponent::Free() {
     StopDeliverer = true;
   }
   Wake.notify_all();
+#if !DM_MUSIC_THREADLESS
   if (Deliverer.joinable()) Deliverer.join();
+#endif
   // Closing waits for a running pull, which takes Lock: close unlocked.
   if (Output) Output->Close();
   std::unique_ptr<IAudioOutput> output;
@@ -317,13 +326,17 @@ void TComponent::DeliverDue(uint64_t heard) {
   }
 }
 
+void TComponent::DeliverHeard() {
+  if (Output) DeliverDue(Output->PlayedFrames());
+}
+
 void TComponent::RunDeliverer() {
   while (true) {
     {
       std::unique_lock<std::mutex> wake(WakeLock);
       if (Wake.wait_for(wake, DeliverPoll, [this] { return StopDeliverer; })) return;
     }
-    DeliverDue(Output->PlayedFrames());
+    DeliverHeard();
   }
 }
 
@@ -382,6 +395,8 @@ size_t MusicDecode(int16_t* stereo, size_t frames) {
   ++Component().Calls.Decode;
   return Component().Decode(stereo, frames);
 }
+
+void MusicDeliverHeard() { Component().DeliverHeard(); }
 
 void RegisterSystemAudioOutput(TAudioOutputFactory factory) { Component().SystemOutput = factory; }
 
