@@ -1,0 +1,14 @@
+# The browser build's glyph atlas: every glyph the show can draw, rasterised
+# by the desktop's font engine into build/generated/glyph_atlas.cpp.
+add_library(dm_glyph_set STATIC ${CMAKE_SOURCE_DIR}/tools/glyph_atlas/glyph_set.cpp)
+target_link_libraries(dm_glyph_set PUBLIC dm_core)
+add_executable(glyph_atlas ${CMAKE_SOURCE_DIR}/tools/glyph_atlas/main.cpp)
+target_link_libraries(glyph_atlas PRIVATE dm_glyph_set dm_fonts)
+
+set(DM_GLYPH_ATLAS ${CMAKE_BINARY_DIR}/generated/glyph_atlas.cpp)
+add_custom_command(
+  OUTPUT ${DM_GLYPH_ATLAS}
+  COMMAND glyph_atlas ${DM_GLYPH_ATLAS}
+  DEPENDS glyph_atlas
+  COMMENT "Rasterising the glyph atlas")
+add_custom_target(glyph_atlas_source ALL DEPENDS ${DM_GLYPH_ATLAS})
