@@ -7,7 +7,8 @@
 // - real time: the form's 40 ms timer on the page's clock, music through
 //   Web Audio;
 // - the trace (?trace): the headless runner's virtual clock as fast as it
-//   goes, the music decoded in step with it, one trace line per tick.
+//   goes, the music decoded in step with it, one trace line per tick (or,
+//   under ?bench, the ticks alone, to time them).
 #include <emscripten.h>
 
 #include <algorithm>
@@ -43,8 +44,8 @@ IFontEngine* SharedFonts() {
 class TTraceRun {
  public:
   TTraceRun(std::vector<std::string> args, std::optional<uint32_t> seed, std::optional<uint64_t> frames,
-            TPixelLayout layout)
-      : Show(std::move(args), seed, 0, layout, SharedFonts()), Frames(frames) {
+            TPixelLayout layout, bool lines)
+      : Show(std::move(args), seed, 0, layout, SharedFonts()), Frames(frames), Lines(lines) {
     Screen.Prepare(512, 384, layout);
     // Without a seed every reset seeds from the time of day, as the runner does.
     Show.Host.SystemTimeOfDay = !seed.has_value();
@@ -66,6 +67,7 @@ class TTraceRun {
       const double step = Show.Form->TimeStep;
       Audio.DecodeUntil(Show.TickStart(), Show.Form->SoundOn);
       Show.Tick(0);
+      if (!Lines) continue;
       char line[TraceLineSize];
       const size_t length = FormatTraceLine(line, Tick, scene, step, *Show.Form, HashSurface(Show.Form->DXDraw1.Surface));
       if (used + length >= sizeof Batch) Flush(used);
@@ -90,6 +92,7 @@ class TTraceRun {
   TRunnerAudio Audio;
   TCanvasPresenter Screen;
   std::optional<uint64_t> Frames;
+  bool Lines;  // false: the ticks alone, to time them (?bench)
   uint64_t Tick = 0;
   char Batch[64 * TraceLineSize] = {};
 };
@@ -134,13 +137,15 @@ EMSCRIPTEN_KEEPALIVE void dm_web_audio_played(uint32_t opening, double frames) {
 // How many sync points of the music have been heard since the page loaded.
 EMSCRIPTEN_KEEPALIVE uint32_t dm_web_sync_count() { return BeatSyncCount.load(); }
 
-// The trace run: seed and frame count as the runner's --seed and --frames
-// (absent when has... is 0). 1 when it started, 0 when the show ended at once.
-EMSCRIPTEN_KEEPALIVE int dm_web_trace_start(int layout555, int hasSeed, uint32_t seed, int hasFrames, double frames) {
+// The run on the virtual clock: seed and frame count as the runner's --seed
+// and --frames (absent when has... is 0), with trace lines or without them.
+// 1 when it started, 0 when the show ended at once.
+EMSCRIPTEN_KEEPALIVE int dm_web_trace_start(int layout555, int hasSeed, uint32_t seed, int hasFrames, double frames,
+                                            int lines) {
   std::vector<std::string> args(Arguments.begin() + (Arguments.empty() ? 0 : 1), Arguments.end());
   Trace = std::make_unique<TTraceRun>(args, hasSeed ? std::optional<uint32_t>(seed) : std::nullopt,
                                       hasFrames ? std::optional<uint64_t>(uint64_t(frames)) : std::nullopt,
-                                      LayoutOf(layout555));
+                                      LayoutOf(layout555), lines != 0);
   return Trace->Start() ? 1 : 0;
 }
 

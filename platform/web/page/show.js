@@ -7,7 +7,8 @@
 // window-filling canvas or full screen, then starts with its music.
 // ?trace runs it instead on the headless runner's virtual clock, as fast as
 // it goes, and writes the runner's trace lines into <pre id="trace">
-// (?seed=N and ?frames=N as the runner's --seed and --frames).
+// (?seed=N and ?frames=N as the runner's --seed and --frames); ?bench does
+// the same without the lines and reports the time the ticks took.
 'use strict';
 
 (function () {
@@ -46,7 +47,8 @@
   }
 
   const options = {
-    trace: params.has('trace'),
+    trace: params.has('trace') || params.has('bench'),
+    lines: params.has('trace'),
     sound: !params.has('nosound'),
     seed: wholeNumber('seed', 0xFFFFFFFF),
     frames: wholeNumber('frames', Number.MAX_SAFE_INTEGER),
@@ -55,7 +57,7 @@
 
   // What the tests and the curious can read: window.driftShow.
   const stats = {
-    state: 'loading', frames: 0, drawn: 0, clickTime: 0, firstFrameMs: -1, peak: 0, played: 0,
+    state: 'loading', frames: 0, drawn: 0, clickTime: 0, firstFrameMs: -1, peak: 0, played: 0, traceMs: 0,
     audioState: () => (audio.context ? audio.context.state : 'none'),
     syncs: () => (ready ? Module._dm_web_sync_count() : 0),
   };
@@ -248,9 +250,16 @@
   function runTrace() {
     setState('tracing');
     traceOut.hidden = false;
+    const begin = performance.now();
+    let ticking = 0;  // milliseconds spent in the show's ticks, not in the page's drawing
     const step = () => {
       try {
-        if (Module._dm_web_trace_run(100)) return setState('traced');
+        const t = performance.now();
+        const done = Module._dm_web_trace_run(100);
+        ticking += performance.now() - t;
+        stats.traceMs = ticking;
+        stats.traceWallMs = performance.now() - begin;
+        if (done) return setState('traced');
       } catch (e) {
         return window.DriftPage.cannotStart(-1);  // the show halted (its music failed)
       }
@@ -258,7 +267,7 @@
     };
     try {
       if (!Module._dm_web_trace_start(options.layout555, options.seed !== null ? 1 : 0, options.seed || 0,
-                                      options.frames !== null ? 1 : 0, options.frames || 0))
+                                      options.frames !== null ? 1 : 0, options.frames || 0, options.lines ? 1 : 0))
         return setState('traced');
     } catch (e) {
       return window.DriftPage.cannotStart(-1);
