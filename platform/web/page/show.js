@@ -236,8 +236,10 @@
   });
   document.addEventListener('keydown', (e) => {
     if (stats.state === 'running') {
+      // The form decides (Escape ends the show); the timer then finds out.
       Module._dm_web_key(e.keyCode);
-      if (e.keyCode === 27) finish();
+      clearTimeout(timer);
+      loop();
     } else if (e.keyCode === 27 && (stats.state === 'ready' || stats.state === 'loading')) {
       finish();
     }

@@ -129,7 +129,9 @@ class BrowserTest(unittest.TestCase):
         cases = [('?trace&seed=1', ['--seed', '1', '--trace', '--']),
                  ('?trace&seed=7&scene=5', ['--seed', '7', '--trace', '--', '-scene5']),
                  ('?trace&seed=3&frames=700&scene=0&nosound',
-                  ['--seed', '3', '--frames', '700', '--trace', '--', '-scene0', '-nosound'])]
+                  ['--seed', '3', '--frames', '700', '--trace', '--', '-scene0', '-nosound']),
+                 ('?trace&seed=5&frames=150&scene=3&nosound&layout=555',
+                  ['--seed', '5', '--frames', '150', '--layout', '555', '--trace', '--', '-scene3', '-nosound'])]
         for query, args in cases:
             with self.subTest(query=query):
                 page = self.page_trace(query)
@@ -137,6 +139,42 @@ class BrowserTest(unittest.TestCase):
                 if query == '?trace&seed=1':
                     self.assertEqual(len(page), 2967)
                     self.assertGreater(int(page[-1].split(' syncs=')[1].split()[0]), 10)
+
+    def test_canvas_shows_the_frame_exactly(self):
+        # The canvas's 8-bit channels narrowed back to 5-6-5 are the frame's
+        # pixels: their hash is the trace's hash of the last tick.
+        page = self.page_trace('?trace&seed=9&frames=120&scene=3&nosound')
+        canvas_hash = self.browser.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            requestAnimationFrame(() => requestAnimationFrame(() => {
+              const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 512, 384).data;
+              let h = 0xcbf29ce484222325n;
+              const prime = 0x100000001b3n, mask = (1n << 64n) - 1n;
+              for (let i = 0; i < d.length; i += 4) {
+                const p = ((d[i] >> 3) << 11) | ((d[i + 1] >> 2) << 5) | (d[i + 2] >> 3);
+                h = ((h ^ BigInt(p & 0xff)) * prime) & mask;
+                h = ((h ^ BigInt(p >> 8)) * prime) & mask;
+              }
+              done(h.toString(16).padStart(16, '0'));
+            }));''')
+        self.assertEqual('hash=' + canvas_hash, page[-1].split()[-1])
+
+    def test_a_hidden_page_pauses_the_show(self):
+        self.browser.get(self.server.url('?nosound'))
+        self.wait_state('ready')
+        self.browser.find_element(By.ID, 'play-window').click()
+        self.wait_for(lambda: self.browser.execute_script('return driftShow.frames') > 10, 'frames')
+        show = self.browser.current_window_handle
+        before = self.browser.execute_script('return driftShow.frames')
+        self.browser.switch_to.new_window('tab')  # the show's page is now hidden
+        time.sleep(1.5)
+        self.browser.close()
+        self.browser.switch_to.window(show)
+        after = self.browser.execute_script('return driftShow.frames')
+        self.assertLess(after - before, 10, 'frames ran while the page was hidden')
+        self.wait_for(lambda: self.browser.execute_script('return driftShow.frames') > after + 10, 'frames again')
+        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+        self.wait_state('ended')
 
     def test_unknown_and_malformed_options_are_ignored(self):
         # As on the desktop: parameters the page does not know, differently
