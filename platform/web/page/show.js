@@ -180,6 +180,7 @@
     clearTimeout(timer);
     timer = 0;
     audio.stop();
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
     document.body.classList.remove('no-cursor');
     if (stats.state === 'failed') return;
     setState('ended');
@@ -211,9 +212,15 @@
     started = true;
     stats.clickTime = performance.now();
     startScreen.hidden = true;
-    if (fullScreen && document.documentElement.requestFullscreen)
-      document.documentElement.requestFullscreen().catch(() => {});
-    else addArgument('-windowed');
+    if (fullScreen && document.documentElement.requestFullscreen) {
+      // Escape would only leave full screen: where the browser allows it,
+      // the page keeps the key, so that Escape ends the show here too.
+      document.documentElement.requestFullscreen()
+        .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
+        .catch(() => {});
+    } else {
+      addArgument('-windowed');
+    }
     if (options.sound) await audio.prepare();
     setState('running');
     const running = Module._dm_web_start(options.layout555, options.seed !== null ? 1 : 0, options.seed || 0);

@@ -222,6 +222,15 @@ class BrowserTest(unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(self.browser.execute_script('return driftShow.frames'), frames, 'frames after the end')
 
+    def test_full_screen_by_the_users_choice(self):
+        self.browser.get(self.server.url('?nosound&scene=5'))
+        self.wait_state('ready')
+        self.browser.find_element(By.ID, 'play-full').click()
+        self.wait_for(lambda: self.browser.execute_script('return driftShow.frames') > 5, 'frames')
+        self.assertTrue(self.browser.execute_script('return !!document.fullscreenElement'))
+        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+        self.wait_state('ended')
+
     def test_escape_on_the_start_screen_ends_the_show(self):
         self.browser.get(self.server.url('?scene=3'))
         self.wait_state('ready')
