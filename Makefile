@@ -41,6 +41,7 @@ WEB_PORT  ?= 8000
 WEB_ENV    = NODE_PATH=/usr/share/nodejs PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR=$(CURDIR)/$(WEB_BUILD)/deps/prefix/lib/pkgconfig
 
 web: build
+	cmake --build $(BUILD) --target glyph_atlas_source
 	@tools/web/build-deps.sh $(WEB_BUILD)/deps
 	@test -f $(WEB_BUILD)/cmake/build.ninja || $(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DDM_NATIVE_BUILD=$(CURDIR)/$(BUILD) \

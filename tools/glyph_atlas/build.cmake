@@ -1,5 +1,6 @@
 # The browser build's glyph atlas: every glyph the show can draw, rasterised
-# by the desktop's font engine into build/generated/glyph_atlas.cpp.
+# by the desktop's font engine into build/generated/glyph_atlas.cpp. Made
+# when the browser build asks for it (`make web`), not with every build.
 add_library(dm_glyph_set STATIC ${CMAKE_SOURCE_DIR}/tools/glyph_atlas/glyph_set.cpp)
 target_link_libraries(dm_glyph_set PUBLIC dm_core)
 add_executable(glyph_atlas ${CMAKE_SOURCE_DIR}/tools/glyph_atlas/main.cpp)
@@ -11,4 +12,4 @@ add_custom_command(
   COMMAND glyph_atlas ${DM_GLYPH_ATLAS}
   DEPENDS glyph_atlas
   COMMENT "Rasterising the glyph atlas")
-add_custom_target(glyph_atlas_source ALL DEPENDS ${DM_GLYPH_ATLAS})
+add_custom_target(glyph_atlas_source DEPENDS ${DM_GLYPH_ATLAS})
