@@ -73,12 +73,14 @@ if [ ! -f "$prefix/lib/libopenmpt.a" ]; then
   # Its config.sub rejects the emscripten triplet: no --host.
   cd "$src/libopenmpt"
   log=$deps/libopenmpt.log
-  # C++ exceptions on: the loader reports a bad module by throwing.
+  # C++ exceptions on: the loader reports a bad module by throwing. -O1: the
+  # show decodes a few milliseconds of music per frame, and the build is a
+  # quarter shorter than at -O2.
   logged "$log" emconfigure ./configure --prefix="$prefix" --disable-shared --enable-static --disable-openmpt123 \
     --disable-examples --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 \
     --without-ogg --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio \
     --without-portaudiocpp --without-sdl2 --without-sndfile --without-flac \
-    CXXFLAGS="-O2 -fexceptions" CFLAGS="-O2" LDFLAGS="-fexceptions"
+    CXXFLAGS="-O1 -fexceptions" CFLAGS="-O1" LDFLAGS="-fexceptions"
   logged "$log" emmake make -j"$jobs"
   logged "$log" emmake make install
 fi
