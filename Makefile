@@ -16,8 +16,10 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Plays the show from the build folder, where the music module lies.
-run: build
+# Builds only what the show needs (the program and its tune, no tests or
+# benchmarks) and plays it from the build folder, where the tune lies.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target show
 	cd $(BUILD) && ./driftmosaic-b $(ARGS)
 
 test: deps test-release test-asan test-web
@@ -60,7 +62,7 @@ bench: build
 	$(BUILD)/dm_bench
 
 size: build
-	@tools/check-size.sh $(BUILD)/driftmosaic-b
+	@tools/check-size.sh $(BUILD)/driftmosaic-b $(BUILD)/driftb.mo3
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

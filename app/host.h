@@ -9,10 +9,17 @@
 
 // Why the music could not be started.
 enum class TMusicFailure : uint8_t {
-  WrongVersion,  // the music component is not the version the show needs
-  NoOutput,      // no sound device could be opened
-  NoModule,      // "driftb.mo3" is missing, unreadable or not a module
+  WrongVersion,    // the music component is not the version the show needs
+  NoOutput,        // no sound device could be opened
+  NoModule,        // no "driftb.mo3" in the current folder
+  ModuleNotAFile,  // "driftb.mo3" is there but not a regular file that can be read
+                   // (a FIFO, device, socket, folder or link loop, unreadable, over 64 MiB)
+  ModuleNotMusic,  // "driftb.mo3" is a file but not a module
 };
+
+// The cause in a few words, for a message to the user
+// ("no sound device could be opened").
+const char* MusicFailureCause(TMusicFailure why);
 
 class TShowHost {
  public:

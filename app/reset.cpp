@@ -3,6 +3,7 @@
 #include "app/form.h"
 #include "app/options.h"
 #include "app/random.h"
+#include "app/show_glyphs.h"
 #include "music/bass.h"
 #include "music/beat.h"
 
@@ -32,6 +33,9 @@ void TForm1::ResetShow() {
   canvas.Font.Color = 0xFFFFFF;
   canvas.Brush.Style = TBrushStyle::bsClear;
   canvas.Font.Charset = DEFAULT_CHARSET;
+  // Every glyph the scenes will write is made now, not in a frame; after the
+  // first reset this only finds them made.
+  PrepareShowGlyphs(canvas);
   // 9.
   Scene5Position = 0.0;
   Scene5Speed = 1;

@@ -23,12 +23,17 @@ class IAudioOutput {
 
 using TAudioOutputFactory = std::unique_ptr<IAudioOutput> (*)();
 
-// Runs the callbacks of the syncs whose rows the output has played by now.
-// The component's own thread does this every few milliseconds; a build
-// without threads (compiled with DM_MUSIC_THREADLESS, as for the browser)
-// has none, and its platform calls this from its event loop instead.
-void MusicDeliverHeard();
-
 // The platform names its output; BASS_Init with device -1 opens it. Without
-// a registered output that init fails.
-void RegisterSystemAudioOutput(TAudioOutputFactory factory);
+// a registered output that init fails. Returns the factory registered before
+// (tests put it back).
+TAudioOutputFactory RegisterSystemAudioOutput(TAudioOutputFactory factory);
+
+// The syncs are delivered when their rows are heard. With an output, the
+// music component's own thread does it (music/sync_delivery.h); a platform
+// without threads calls this from its own loop instead, with the frames its
+// output has played (counted from the BASS_Init that opened the output).
+// Runs the callbacks of the syncs whose rows begin before heardFrame and
+// returns the played-frame count at which the next becomes due, or
+// NoSyncDue when none is queued.
+constexpr uint64_t NoSyncDue = UINT64_MAX;
+uint64_t DeliverHeardSyncs(uint64_t heardFrame);

@@ -3,22 +3,16 @@
 // while rendering delivered when their frames are heard.
 #include "music/bass.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
-#if !DM_MUSIC_THREADLESS
-#include <thread>
-#endif
+#include <utility>
 
 #include "music/audio_output.h"
 #include "music/bass_seams.h"
+#include "music/module_file.h"
 #include "music/player.h"
+#include "music/sync_delivery.h"
 
 namespace {
 
@@ -26,7 +20,6 @@ constexpr uint32_t Version = 0x00080000;
 constexpr size_t ChunkFrames = 256;
 constexpr size_t QueueCapacity = 512;
 constexpr size_t DeliverBatch = 32;
-constexpr auto DeliverPoll = std::chrono::milliseconds(2);
 
 // Events waiting for their frame to be heard, oldest first. Fixed storage:
 // nothing is allocated while the music plays. A full queue drops new events.
@@ -37,6 +30,9 @@ class TSyncQueue {
     Items[(First + Count) % QueueCapacity] = e;
     ++Count;
   }
+  bool Empty() const { return Count == 0; }
+  // The played-frame count at which the oldest event is due.
+  uint64_t NextDue() const { return Count == 0 ? NoSyncDue : Items[First].Frame + 1; }
   // Takes up to max events whose frame lies before heard.
   size_t TakeDue(uint64_t heard, TSyncEvent* out, size_t max) {
     size_t n = 0;
@@ -63,14 +59,19 @@ class TComponent final : public ISyncSink {
  public:
   bool Init(int32_t device, uint32_t rate);
   bool Free();
-  void DeliverHeard();
-  HMUSIC Load(std::vector<char> bytes, uint32_t flags);
+  HMUSIC Load(std::vector<char> bytes, uint32_t flags, int32_t& error);
   HSYNC SetSync(HMUSIC handle, const TSyncSpec& spec);
   bool Start();
   bool Play(HMUSIC handle, uint32_t pos, int32_t flags, bool reset);
   size_t Decode(int16_t* out, size_t frames);
+  uint64_t DeliverDue(uint64_t heard);
 
-  void Post(const TSyncEvent& e) override { Queue.Push(e); }
+  // Called while rendering, under Lock.
+  void Post(const TSyncEvent& e) override {
+    const bool wasEmpty = Queue.Empty();
+    Queue.Push(e);
+    if (wasEmpty && Output) WakeSyncDelivery();
+  }
 
   TCallCounters Calls;
   std::atomic<uint32_t> ReportedVersion{Version};
@@ -80,8 +81,6 @@ class TComponent final : public ISyncSink {
   static void Pull(int16_t* out, size_t frames, void* context);
   void RenderLocked(int16_t* out, size_t frames);
   TModulePlayer* Find(HMUSIC handle);
-  void DeliverDue(uint64_t heard);
-  void RunDeliverer();
   bool OpenOutput(uint32_t rate);
 
   std::mutex Lock;  // everything below, against the output's thread
@@ -95,13 +94,6 @@ class TComponent final : public ISyncSink {
   TSyncQueue Queue;
   int16_t Scratch[ChunkFrames * 2] = {};
   int32_t Mix[ChunkFrames * 2] = {};
-
-#if !DM_MUSIC_THREADLESS
-  std::thread Deliverer;
-#endif
-  std::mutex WakeLock;
-  std::condition_variable Wake;
-  bool StopDeliverer = false;
 };
 
 // Never destroyed: an output thread may still pull while the process exits.
@@ -111,28 +103,13 @@ TComponent& Component() {
 }
 
 thread_local uint64_t DeliveringFrame = 0;
+thread_local int32_t LastError = BASS_OK;
 
-bool ReadWholeFile(const char* name, std::vector<char>& bytes) {
-  if (name == nullptr) return false;
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-  if (ok) {
-    try {
-      bytes.resize(size_t(st.st_size));
-    } catch (...) {
-      ok = false;
-    }
-  }
-  size_t have = 0;
-  while (ok && have < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (n <= 0) ok = false;
-    else have += size_t(n);
-  }
-  ::close(fd);
-  return ok;
+// Sets the calling thread's error code and passes the result on.
+template <class T>
+T Result(T value, int32_t error) {
+  LastError = error;
+  return value;
 }
 
 }  // namespace
@@ -166,32 +143,18 @@ bool TComponent::OpenOutput(uint32_t rate) {
   }
   bool ok = output->Open(rate, &TComponent::Pull, this);
   if (ok) {
-    Output = std::move(output);
     {
-      std::lock_guard<std::mutex> wake(WakeLock);
-      StopDeliverer = false;
+      std::lock_guard<std::mutex> lock(Lock);
+      Output = std::move(output);
     }
-#if !DM_MUSIC_THREADLESS
-    try {
-      Deliverer = std::thread([this] { RunDeliverer(); });
-    } catch (...) {
-      ok = false;
-    }
-#endif
+    ok = StartSyncDelivery(*Output, rate);
   }
   if (!ok) Free();
   return ok;
 }
 
 bool TComponent::Free() {
-  {
-    std::lock_guard<std::mutex> wake(WakeLock);
-    StopDeliverer = true;
-  }
-  Wake.notify_all();
-#if !DM_MUSIC_THREADLESS
-  if (Deliverer.joinable()) Deliverer.join();
-#endif
+  StopSyncDelivery();
   // Closing waits for a running pull, which takes Lock: close unlocked.
   if (Output) Output->Close();
   std::unique_ptr<IAudioOutput> output;
@@ -209,24 +172,30 @@ bool TComponent::Free() {
   return was;
 }
 
-HMUSIC TComponent::Load(std::vector<char> bytes, uint32_t flags) {
+HMUSIC TComponent::Load(std::vector<char> bytes, uint32_t flags, int32_t& error) {
   uint32_t rate = 0;
   HMUSIC handle = 0;
+  error = BASS_ERROR_INIT;
   {
     std::lock_guard<std::mutex> lock(Lock);
     if (!Initialised) return 0;
     rate = Rate;
     handle = NextMusic++;
   }
+  // Built unlocked: the output's thread renders meanwhile.
   std::unique_ptr<TModulePlayer> player = TModulePlayer::Load(std::move(bytes), handle, flags, rate);
+  error = BASS_ERROR_FILEFORM;
   if (!player) return 0;
   std::lock_guard<std::mutex> lock(Lock);
+  error = BASS_ERROR_INIT;
   if (!Initialised) return 0;
   try {
     Players.push_back(std::move(player));
   } catch (...) {
+    error = BASS_ERROR_MEM;
     return 0;
   }
+  error = BASS_OK;
   return handle;
 }
 
@@ -263,11 +232,36 @@ bool TComponent::Start() {
 }
 
 bool TComponent::Play(HMUSIC handle, uint32_t pos, int32_t flags, bool reset) {
-  std::lock_guard<std::mutex> lock(Lock);
-  TModulePlayer* player = Find(handle);
-  if (player == nullptr) return false;
-  if (flags != -1) player->SetFlags(uint32_t(flags));
-  return player->Play(int32_t(pos & 0xFFFF), int32_t(pos >> 16), reset);
+  const int32_t order = int32_t(pos & 0xFFFF), row = int32_t(pos >> 16);
+  // A restart from a freshly loaded module is built before the lock is
+  // taken: the output's thread, which renders under the lock, waits only
+  // for the swap. Players change only on this thread (Load, Init, Free).
+  std::unique_ptr<TDecoder> fresh;
+  if (reset) {
+    TModulePlayer* player = nullptr;
+    uint32_t playFlags = 0;
+    {
+      std::lock_guard<std::mutex> lock(Lock);
+      player = Find(handle);
+      if (player == nullptr) return false;
+      playFlags = flags != -1 ? uint32_t(flags) : player->Flags();
+    }
+    fresh = player->FreshDecoder(order, row, playFlags);
+  }
+  bool ok = false;
+  {
+    std::lock_guard<std::mutex> lock(Lock);
+    TModulePlayer* player = Find(handle);
+    if (player == nullptr) return false;
+    if (flags != -1) player->SetFlags(uint32_t(flags));
+    if (reset && !fresh) {
+      player->Halt();
+      return false;
+    }
+    ok = player->Play(order, row, fresh);
+  }
+  // fresh now holds the module that played before: destroyed unlocked.
+  return ok;
 }
 
 void TComponent::RenderLocked(int16_t* out, size_t frames) {
@@ -309,15 +303,17 @@ size_t TComponent::Decode(int16_t* out, size_t frames) {
   return done;
 }
 
-void TComponent::DeliverDue(uint64_t heard) {
+uint64_t TComponent::DeliverDue(uint64_t heard) {
   TSyncEvent due[DeliverBatch];
   while (true) {
     size_t n = 0;
+    uint64_t next = NoSyncDue;
     {
       std::lock_guard<std::mutex> lock(Lock);
       n = Queue.TakeDue(heard, due, DeliverBatch);
+      next = Queue.NextDue();
     }
-    if (n == 0) return;
+    if (n == 0) return next;
     // Callbacks run unlocked: they may call back into the component.
     for (size_t i = 0; i < n; ++i) {
       DeliveringFrame = due[i].Frame;
@@ -326,79 +322,86 @@ void TComponent::DeliverDue(uint64_t heard) {
   }
 }
 
-void TComponent::DeliverHeard() {
-  if (Output) DeliverDue(Output->PlayedFrames());
-}
-
-void TComponent::RunDeliverer() {
-  while (true) {
-    {
-      std::unique_lock<std::mutex> wake(WakeLock);
-      if (Wake.wait_for(wake, DeliverPoll, [this] { return StopDeliverer; })) return;
-    }
-    DeliverHeard();
-  }
-}
-
 uint32_t BASS_GetVersion() {
   ++Component().Calls.GetVersion;
-  return Component().ReportedVersion.load();
+  return Result(Component().ReportedVersion.load(), BASS_OK);
 }
 
 bool BASS_Init(int32_t device, uint32_t freq, uint32_t, void*) {
   ++Component().Calls.Init;
-  return Component().Init(device, freq);
+  const bool ok = Component().Init(device, freq);
+  return Result(ok, ok ? BASS_OK : freq == 0 ? BASS_ERROR_ILLPARAM : BASS_ERROR_DEVICE);
 }
+
+namespace {
+
+// The bytes of a module from memory, or of a file (offset and length select
+// a part of it; length 0: to its end).
+int32_t ModuleBytes(bool mem, const char* file, uint32_t offset, uint32_t length, std::vector<char>& bytes) {
+  try {
+    if (mem) {
+      if (file == nullptr || length == 0) return BASS_ERROR_ILLPARAM;
+      bytes.assign(file + offset, file + offset + length);
+      return BASS_OK;
+    }
+    if (const int32_t error = ReadModuleFile(file, bytes); error != BASS_OK) return error;
+    if (offset >= bytes.size()) return BASS_ERROR_ILLPARAM;
+    const size_t end = length == 0 ? bytes.size() : std::min<size_t>(bytes.size(), size_t(offset) + length);
+    if (offset > 0 || end < bytes.size()) bytes = std::vector<char>(bytes.begin() + offset, bytes.begin() + long(end));
+  } catch (...) {
+    return BASS_ERROR_MEM;
+  }
+  return BASS_OK;
+}
+
+}  // namespace
 
 HMUSIC BASS_MusicLoad(bool mem, const char* file, uint32_t offset, uint32_t length, uint32_t flags) {
   ++Component().Calls.MusicLoad;
   std::vector<char> bytes;
-  if (mem) {
-    if (file == nullptr || length == 0) return 0;
-    try {
-      bytes.assign(file + offset, file + offset + length);
-    } catch (...) {
-      return 0;
-    }
-  } else {
-    if (!ReadWholeFile(file, bytes)) return 0;
-    // offset and length select a part of the file (0: to its end).
-    if (offset >= bytes.size()) return 0;
-    const size_t end = length == 0 ? bytes.size() : std::min<size_t>(bytes.size(), size_t(offset) + length);
-    if (offset > 0 || end < bytes.size()) bytes = std::vector<char>(bytes.begin() + offset, bytes.begin() + long(end));
-  }
-  return Component().Load(std::move(bytes), flags);
+  if (const int32_t error = ModuleBytes(mem, file, offset, length, bytes); error != BASS_OK) return Result(0u, error);
+  int32_t error = BASS_OK;
+  const HMUSIC music = Component().Load(std::move(bytes), flags, error);
+  return Result(music, error);
 }
 
 HSYNC BASS_ChannelSetSync(uint32_t handle, uint32_t type, uint32_t param, SYNCPROC proc, void* user) {
   ++Component().Calls.SetSync;
-  if (type != BASS_SYNC_MUSICINST || proc == nullptr) return 0;
-  return Component().SetSync(handle, TSyncSpec{0, param & 0xFFFF, param >> 16, proc, user});
+  if (type != BASS_SYNC_MUSICINST || proc == nullptr) return Result(0u, BASS_ERROR_ILLPARAM);
+  const HSYNC sync = Component().SetSync(handle, TSyncSpec{0, param & 0xFFFF, param >> 16, proc, user});
+  return Result(sync, sync != 0 ? BASS_OK : BASS_ERROR_HANDLE);
 }
 
 bool BASS_Start() {
   ++Component().Calls.Start;
-  return Component().Start();
+  const bool ok = Component().Start();
+  return Result(ok, ok ? BASS_OK : BASS_ERROR_INIT);
 }
 
 bool BASS_MusicPlayEx(HMUSIC handle, uint32_t pos, int32_t flags, int32_t reset) {
   ++Component().Calls.PlayEx;
-  return Component().Play(handle, pos, flags, reset != 0);
+  const bool ok = Component().Play(handle, pos, flags, reset != 0);
+  return Result(ok, ok ? BASS_OK : BASS_ERROR_HANDLE);
 }
 
 bool BASS_Free() {
   ++Component().Calls.Free;
-  return Component().Free();
+  const bool ok = Component().Free();
+  return Result(ok, ok ? BASS_OK : BASS_ERROR_INIT);
 }
+
+int32_t BASS_ErrorGetCode() { return LastError; }
 
 size_t MusicDecode(int16_t* stereo, size_t frames) {
   ++Component().Calls.Decode;
   return Component().Decode(stereo, frames);
 }
 
-void MusicDeliverHeard() { Component().DeliverHeard(); }
+uint64_t DeliverHeardSyncs(uint64_t heardFrame) { return Component().DeliverDue(heardFrame); }
 
-void RegisterSystemAudioOutput(TAudioOutputFactory factory) { Component().SystemOutput = factory; }
+TAudioOutputFactory RegisterSystemAudioOutput(TAudioOutputFactory factory) {
+  return std::exchange(Component().SystemOutput, factory);
+}
 
 TMusicCalls MusicCallCounts() {
   const TCallCounters& c = Component().Calls;
@@ -414,3 +417,7 @@ void ResetMusicCallCounts() {
 void OverrideReportedVersion(uint32_t version) { Component().ReportedVersion = version == 0 ? Version : version; }
 
 uint64_t CurrentSyncFrame() { return DeliveringFrame; }
+
+void ObserveModuleBuilds(void (*observer)()) { TModulePlayer::BuildObserver = observer; }
+
+uint64_t SyncThreadWakes() { return SyncDeliveryWakes(); }

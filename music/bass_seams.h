@@ -15,3 +15,10 @@ void OverrideReportedVersion(uint32_t version);
 // Inside a sync callback: the output frame at which the row begins, counted
 // from the BASS_Init that opened the output.
 uint64_t CurrentSyncFrame();
+
+// Calls observer on the calling thread just before a module is built (a load,
+// or a restart from a fresh module); nullptr stops it.
+void ObserveModuleBuilds(void (*observer)());
+
+// How many times the sync delivery thread has looked for due syncs.
+uint64_t SyncThreadWakes();

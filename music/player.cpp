@@ -28,64 +28,87 @@ int32_t NoteOffsetForFormat(const char* type, const char* originalType) {
 std::unique_ptr<TModulePlayer> TModulePlayer::Load(std::vector<char> bytes, HMUSIC handle, uint32_t flags,
                                                    uint32_t rate) {
   std::unique_ptr<TModulePlayer> player(new TModulePlayer());
-  player->Bytes = std::move(bytes);
-  player->MusicHandle = handle;
-  player->Flags = flags;
-  player->Rate = rate;
-  if (!player->CreateModule()) return nullptr;
   try {
-    const std::string type = player->Module->get_metadata("type");
-    const std::string original = player->Module->get_metadata("originaltype");
+    player->Bytes = std::make_shared<const std::vector<char>>(std::move(bytes));
+  } catch (...) {
+    return nullptr;
+  }
+  player->MusicHandle = handle;
+  player->PlayFlags = flags;
+  player->Rate = rate;
+  player->Decoder = player->BuildDecoder(flags);
+  if (!player->Decoder) return nullptr;
+  try {
+    const std::string type = player->Module().get_metadata("type");
+    const std::string original = player->Module().get_metadata("originaltype");
     player->NoteOffset = NoteOffsetForFormat(type.c_str(), original.c_str());
-    player->LastInstrument.assign(size_t(std::max(0, player->Module->get_num_channels())), 0);
+    player->LastInstrument.assign(size_t(std::max(0, player->Module().get_num_channels())), 0);
   } catch (...) {
     return nullptr;
   }
   return player;
 }
 
-TModulePlayer::TModulePlayer() : Log(&Discard) {}
+TDecoder::TDecoder() : Log(&Discard) {}
+TDecoder::~TDecoder() = default;
+
 TModulePlayer::~TModulePlayer() = default;
 
-bool TModulePlayer::CreateModule() {
+std::unique_ptr<TDecoder> TModulePlayer::BuildDecoder(uint32_t flags) const {
+  if (BuildObserver != nullptr) BuildObserver();
   try {
-    Module = std::make_unique<openmpt::module>(Bytes, Log);
+    auto decoder = std::make_unique<TDecoder>();
+    decoder->Module = std::make_unique<openmpt::module>(*Bytes, decoder->Log);
     // No dither: the same module renders the same samples on every run.
-    Module->ctl_set_integer("dither", 0);
+    decoder->Module->ctl_set_integer("dither", 0);
+    decoder->DurationSeconds = decoder->Module->get_duration_seconds();
+    ApplyFlags(*decoder->Module, flags);
+    return decoder;
   } catch (...) {
-    Module.reset();
-    return false;
+    return nullptr;
   }
-  ApplyFlags();
-  return true;
+}
+
+std::unique_ptr<TDecoder> TModulePlayer::FreshDecoder(int32_t order, int32_t row, uint32_t flags) const {
+  std::unique_ptr<TDecoder> decoder = BuildDecoder(flags);
+  if (!decoder) return nullptr;
+  try {
+    decoder->StartSeconds = decoder->Module->set_position_order_row(order, row);
+  } catch (...) {
+    return nullptr;
+  }
+  return decoder;
 }
 
 void TModulePlayer::SetFlags(uint32_t flags) {
-  Flags = flags;
-  ApplyFlags();
+  PlayFlags = flags;
+  ApplyFlags(Module(), flags);
 }
 
-void TModulePlayer::ApplyFlags() {
+void TModulePlayer::ApplyFlags(openmpt::module& module, uint32_t flags) {
   try {
-    Module->set_repeat_count((Flags & BASS_MUSIC_LOOP) ? -1 : 0);
+    module.set_repeat_count((flags & BASS_MUSIC_LOOP) ? -1 : 0);
   } catch (...) {
   }
 }
 
-bool TModulePlayer::Play(int32_t order, int32_t row, bool resetVoices) {
-  if (resetVoices) {
-    if (!CreateModule()) return IsPlaying = false;
+bool TModulePlayer::Play(int32_t order, int32_t row, std::unique_ptr<TDecoder>& fresh) {
+  double start = 0.0;
+  if (fresh) {
+    std::swap(Decoder, fresh);
+    start = Decoder->StartSeconds;
     std::fill(LastInstrument.begin(), LastInstrument.end(), 0);
+  } else {
+    try {
+      start = Decoder->StartSeconds = Module().set_position_order_row(order, row);
+    } catch (...) {
+      return IsPlaying = false;
+    }
   }
   EndFrame = UINT64_MAX;
-  try {
-    const double start = Module->set_position_order_row(order, row);
-    if (!(Flags & BASS_MUSIC_LOOP)) {
-      const double left = Module->get_duration_seconds() - start;
-      EndFrame = left > 0 ? uint64_t(std::llround(left * double(Rate))) : 0;
-    }
-  } catch (...) {
-    return IsPlaying = false;
+  if (!(PlayFlags & BASS_MUSIC_LOOP)) {
+    const double left = Decoder->DurationSeconds - start;
+    EndFrame = left > 0 ? uint64_t(std::llround(left * double(Rate))) : 0;
   }
   LastOrder = -1;
   LastRow = -1;
@@ -101,7 +124,7 @@ void TModulePlayer::Render(int16_t* out, size_t frames, uint64_t outFrame, ISync
     if (NextRowStart > Rendered && NextRowStart - Rendered < want) want = size_t(NextRowStart - Rendered);
     size_t got = 0;
     try {
-      got = Module->read(int32_t(Rate), want, out + 2 * done);
+      got = Module().read_interleaved_stereo(int32_t(Rate), want, out + 2 * done);
     } catch (...) {
       got = 0;
     }
@@ -122,9 +145,9 @@ void TModulePlayer::Render(int16_t* out, size_t frames, uint64_t outFrame, ISync
 void TModulePlayer::OnRowSeen(uint64_t blockFrame, ISyncSink& sink) {
   int32_t order = 0, row = 0, pattern = 0;
   try {
-    order = Module->get_current_order();
-    row = Module->get_current_row();
-    pattern = Module->get_current_pattern();
+    order = Module().get_current_order();
+    row = Module().get_current_row();
+    pattern = Module().get_current_pattern();
   } catch (...) {
     return;
   }
@@ -142,8 +165,8 @@ void TModulePlayer::OnRowSeen(uint64_t blockFrame, ISyncSink& sink) {
 uint64_t TModulePlayer::FramesPerRow() const {
   int32_t speed = 0, tempo = 0;
   try {
-    speed = Module->get_current_speed();
-    tempo = Module->get_current_tempo();
+    speed = Module().get_current_speed();
+    tempo = Module().get_current_tempo();
   } catch (...) {
     return 0;
   }
@@ -157,7 +180,7 @@ void TModulePlayer::FollowInstruments(int32_t pattern, int32_t row) {
   for (size_t ch = 0; ch < LastInstrument.size(); ++ch) {
     uint8_t instrument = 0;
     try {
-      instrument = Module->get_pattern_row_channel_command(pattern, row, int32_t(ch), openmpt::module::command_instrument);
+      instrument = Module().get_pattern_row_channel_command(pattern, row, int32_t(ch), openmpt::module::command_instrument);
     } catch (...) {
     }
     if (instrument != 0) LastInstrument[ch] = instrument;
@@ -168,7 +191,7 @@ bool TModulePlayer::RowMatches(const TSyncSpec& sync, int32_t pattern, int32_t r
   for (size_t ch = 0; ch < LastInstrument.size(); ++ch) {
     uint8_t note = 0;
     try {
-      note = Module->get_pattern_row_channel_command(pattern, row, int32_t(ch), openmpt::module::command_note);
+      note = Module().get_pattern_row_channel_command(pattern, row, int32_t(ch), openmpt::module::command_note);
     } catch (...) {
     }
     if (note < FirstNote || note > LastNote) continue;

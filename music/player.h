@@ -49,6 +49,18 @@ class TDiscardBuffer final : public std::streambuf {
 // the format's own naming (0 = C-0), by the module's format name.
 int32_t NoteOffsetForFormat(const char* type, const char* originalType);
 
+// One libopenmpt module decoding the bytes, with the log stream it writes
+// its warnings to (each decoder its own: two may live at once on two threads).
+struct TDecoder {
+  TDecoder();
+  ~TDecoder();
+  TDiscardBuffer Discard;
+  std::ostream Log;
+  std::unique_ptr<openmpt::module> Module;
+  double DurationSeconds = 0.0;  // of the song up to its first loop
+  double StartSeconds = 0.0;     // where the last seek put it
+};
+
 class TModulePlayer {
  public:
   // Loads a module from its file bytes; nullptr when libopenmpt refuses it.
@@ -58,10 +70,25 @@ class TModulePlayer {
 
   HMUSIC Handle() const { return MusicHandle; }
   bool Playing() const { return IsPlaying; }
+  uint32_t Flags() const { return PlayFlags; }
   void SetFlags(uint32_t flags);
   void AddSync(const TSyncSpec& sync) { Syncs.push_back(sync); }
-  // Plays from order/row; resetVoices starts from a freshly loaded module.
-  bool Play(int32_t order, int32_t row, bool resetVoices);
+
+  // A freshly loaded module at order/row with the given flags, made from the
+  // player's bytes, which never change: it may be built on any thread while
+  // the player renders. nullptr when the module or the seek fails.
+  std::unique_ptr<TDecoder> FreshDecoder(int32_t order, int32_t row, uint32_t flags) const;
+  // Stops rendering (a failed restart).
+  void Halt() { IsPlaying = false; }
+  // Plays from order/row. With a fresh decoder (built at that order and row)
+  // the player starts from it as from a new load, and fresh comes back
+  // holding the old decoder, to be destroyed where it costs nothing;
+  // without, the playing module seeks. Only pointer swaps and a seek: cheap
+  // enough to do while the output's thread waits.
+  bool Play(int32_t order, int32_t row, std::unique_ptr<TDecoder>& fresh);
+
+  // Called on the building thread as each module is built (for tests).
+  static inline void (*BuildObserver)() = nullptr;
 
   // Renders frames (stereo, interleaved) whose first is output frame
   // outFrame; silence past the end of a song played once. Rows are followed
@@ -70,20 +97,19 @@ class TModulePlayer {
   void Render(int16_t* out, size_t frames, uint64_t outFrame, ISyncSink& sink);
 
  private:
-  TModulePlayer();
-  bool CreateModule();
-  void ApplyFlags();
+  TModulePlayer() = default;
+  std::unique_ptr<TDecoder> BuildDecoder(uint32_t flags) const;
+  static void ApplyFlags(openmpt::module& module, uint32_t flags);
   void OnRowSeen(uint64_t outFrame, ISyncSink& sink);
   bool RowMatches(const TSyncSpec& sync, int32_t pattern, int32_t row) const;
   void FollowInstruments(int32_t pattern, int32_t row);
   uint64_t FramesPerRow() const;
+  openmpt::module& Module() const { return *Decoder->Module; }
 
-  TDiscardBuffer Discard;
-  std::ostream Log;
-  std::vector<char> Bytes;
-  std::unique_ptr<openmpt::module> Module;
+  std::shared_ptr<const std::vector<char>> Bytes;
+  std::unique_ptr<TDecoder> Decoder;
   HMUSIC MusicHandle = 0;
-  uint32_t Flags = 0;
+  uint32_t PlayFlags = 0;
   uint32_t Rate = 44100;
   int32_t NoteOffset = 12;
   bool IsPlaying = false;

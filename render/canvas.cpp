@@ -125,6 +125,12 @@ void TCanvas::TextOut(int32_t x, int32_t y, const char* text) {
   }
 }
 
+void TCanvas::PrepareGlyphs(const TFont& font, std::string_view characters) {
+  if (Fonts == nullptr) return;
+  Fonts->Metrics(font);
+  for (char c : characters) Fonts->Glyph(font, uint8_t(c));
+}
+
 void TCanvas::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h) {
   TakeContext();
   if (Surface == nullptr || !Surface->Exists()) return;

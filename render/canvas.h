@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "render/surface.h"
 #include "render/types.h"
@@ -52,11 +53,17 @@ struct TFontMetrics {
   int32_t Height = 0;   // pixels of the whole text cell
 };
 
-// Supplies glyphs for the canvas. The real engine sits in the platform layer
-// (FreeType + fontconfig); it must not allocate once a glyph is cached.
+// Supplies the canvas's glyphs by font name, size and character byte; the
+// font's colour and character set do not change a glyph. The desktop's
+// engine (platform/fonts) rasterises each glyph with FreeType at its first
+// request and keeps it; another engine may answer from glyphs rendered ahead
+// of time. Either way, what has been asked for once comes back the same,
+// without allocating: the show asks for every glyph it draws before its
+// first frame (TCanvas::PrepareGlyphs).
 class IFontEngine {
  public:
   virtual ~IFontEngine() = default;
+  // The text cell of the font: its height and where its baseline lies.
   virtual TFontMetrics Metrics(const TFont& font) = 0;
   // Null when the character has nothing to draw.
   virtual const TGlyph* Glyph(const TFont& font, uint8_t ch) = 0;
@@ -79,6 +86,11 @@ class TCanvas {
   // Rounded rectangle within (left, top, right, bottom), right and bottom
   // exclusive, corners quarter-ellipses of width w and height h.
   void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h);
+
+  // Has the font engine make the font's metrics and the glyphs of these
+  // characters now, before any frame, so that text in them later draws from
+  // the engine's cache. Draws nothing and takes no context.
+  void PrepareGlyphs(const TFont& font, std::string_view characters);
 
   // Gives the drawing context back; the settings stay.
   void Release() { ContextHeld = false; }

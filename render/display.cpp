@@ -21,11 +21,12 @@ void TDXDraw::Finalize() {
 
 bool TDXDraw::RestoreIfLost() {
   const bool deviceLost = Device->TakeLost();
-  if (!deviceLost && !Surface.Lost) return true;
-  // Both surfaces are restored and filled black, and the images made anew.
+  if (!deviceLost && !Surface.Lost) return Device->VisibleUsable();
+  // Both surfaces are restored and filled black, and the images made anew;
+  // the answer is whether both can be used now.
   Surface.Lost = false;
   ClearAndMakeImages();
-  return Surface.Exists();
+  return Surface.Exists() && Device->VisibleUsable();
 }
 
 void TDXDraw::ClearAndMakeImages() {

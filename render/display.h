@@ -29,6 +29,10 @@ class IDisplayDevice {
   // True once when the visible picture has been lost since the last call
   // (the frame surface and images must then be restored).
   virtual bool TakeLost() = 0;
+  // True when the visible picture can be shown now. A device whose picture
+  // went with its device tries to make it anew first; one that cannot says
+  // so here, and frames are then not presented until it can.
+  virtual bool VisibleUsable() { return true; }
   // Clears the visible picture to black.
   virtual void ClearVisible() = 0;
   virtual void Close() = 0;

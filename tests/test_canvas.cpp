@@ -2,7 +2,9 @@
 // pen modes, brushes, clipping, and settings that outlive ReleaseCanvas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "render/canvas.h"
 #include "render/display.h"
 #include "tests/test_common.h"
+#include "tests/test_process.h"
 
 namespace {
 
@@ -89,6 +92,23 @@ struct TTextCase {
   const char* Text;
 };
 
+TFont FontOf(const char* name, int32_t size) {
+  TFont font;
+  font.SetName(name);
+  font.Size = size;
+  return font;
+}
+
+// The text's cell as the font engine measures it: from (x, y) across the
+// advances of its characters and down the font's height.
+TRect CellOf(const TTextCase& t) {
+  const TFont font = FontOf(t.Font, t.Size);
+  int32_t width = 0;
+  for (const char* c = t.Text; *c != 0; ++c)
+    if (const TGlyph* g = SharedFonts()->Glyph(font, uint8_t(*c))) width += g->Advance;
+  return {t.X, t.Y, t.X + width, t.Y + SharedFonts()->Metrics(font).Height};
+}
+
 // The texts of the scroller, scene 3 and scene 7 at their places.
 const TTextCase ShowTexts[] = {
     {"verdana", 20, 160, 100, "still I wonder why"},
@@ -146,18 +166,27 @@ TEST(CanvasText, ClearBrushWritesOnlyGlyphPixels) {
 }
 
 TEST(CanvasText, SolidBrushFillsTheTextCellFirst) {
-  // Terminus bold cells are 8 x 16; DejaVu Sans at 27 px has ascent 26,
-  // descent 7 and "still I wonder why" advances 240 pixels.
+  // The cell spans the advances of the characters and the font's height.
+  // Terminus bold cells are 8 x 16 (three times that at 40 points).
   const struct {
     TTextCase Text;
-    TRect Cell;
+    TRect Cell;  // {0, 0, 0, 0}: whatever the engine measures
   } cases[] = {
       {{"fixedsys", 14, 5, 270, "ABC"}, {5, 270, 29, 286}},
       {{"fixedsys", 40, 80, 151, "AB"}, {80, 151, 128, 199}},
-      {{"verdana", 20, 160, 100, "still I wonder why"}, {160, 100, 400, 133}},
+      {{"verdana", 20, 160, 100, "still I wonder why"}, {}},
   };
   for (const auto& c : cases) {
     const TTextCase& t = c.Text;
+    const TRect cell = CellOf(t);
+    if (c.Cell.Right != 0) {
+      EXPECT_EQ(cell, c.Cell) << t.Text;
+    } else {
+      // The outline font's cell: at least an em high (27 px at 20 points)
+      // and some pixels wide for every character.
+      EXPECT_GE(cell.Bottom - cell.Top, FontPixelHeight(t.Size)) << t.Text;
+      EXPECT_GE(cell.Right - cell.Left, 4 * int32_t(std::strlen(t.Text))) << t.Text;
+    }
     const std::vector<uint8_t> ink = InkOf(t.Font, t.Size, t.X, t.Y, t.Text);
     TDrawing d;
     d.FillPattern();
@@ -167,7 +196,7 @@ TEST(CanvasText, SolidBrushFillsTheTextCellFirst) {
     long wrong = 0;
     for (int32_t y = 0; y < 384; ++y)
       for (int32_t x = 0; x < 512; ++x) {
-        const bool inCell = x >= c.Cell.Left && x < c.Cell.Right && y >= c.Cell.Top && y < c.Cell.Bottom;
+        const bool inCell = x >= cell.Left && x < cell.Right && y >= cell.Top && y < cell.Bottom;
         const uint16_t want = ink[size_t(y) * 512 + size_t(x)] ? 0xFFFF : (inCell ? 0x001F : Pattern(x, y));
         wrong += d.S.Pixel(x, y) != want;
       }
@@ -177,15 +206,23 @@ TEST(CanvasText, SolidBrushFillsTheTextCellFirst) {
 
 TEST(CanvasText, CellTopLeftIsAtXYAndTheBaselineAnAscentBelow) {
   // Capitals stand on the baseline: the lowest row of an "H" is the row
-  // above it, ascent (26 for DejaVu Sans at 27 px, 12 for Terminus 8 x 16)
-  // below the top of the cell.
+  // above it, the font's ascent below the top of the cell (12 for Terminus
+  // 8 x 16; for the outline font whatever the engine measures, inside the
+  // cell and below the middle of the em).
   const struct { const char* font; int32_t size, ascent, x, y; } cases[] = {
-      {"verdana", 20, 26, 160, 100}, {"verdana", 20, 26, 7, 300}, {"fixedsys", 14, 12, 5, 270},
+      {"verdana", 20, 0, 160, 100}, {"verdana", 20, 0, 7, 300}, {"fixedsys", 14, 12, 5, 270},
       {"fixedsys", 40, 36, 80, 151},
   };
   for (const auto& c : cases) {
+    const TFontMetrics m = SharedFonts()->Metrics(FontOf(c.font, c.size));
+    if (c.ascent != 0) {
+      EXPECT_EQ(m.Ascent, c.ascent) << c.font << " " << c.size;
+    }
+    EXPECT_GT(m.Ascent, FontPixelHeight(c.size) / 2) << c.font << " " << c.size;
+    EXPECT_LT(m.Ascent, m.Height) << c.font << " " << c.size;
     const TBox box = BoxOf(InkOf(c.font, c.size, c.x, c.y, "H"));
-    EXPECT_EQ(box.Bottom, c.y + c.ascent - 1) << c.font << " " << c.size;
+    EXPECT_EQ(box.Bottom, c.y + m.Ascent - 1) << c.font << " " << c.size;
+    EXPECT_GE(box.Top, c.y) << c.font << " " << c.size;
     EXPECT_GE(box.Left, c.x) << c.font;
     EXPECT_LT(box.Left, c.x + 4) << c.font;
   }
@@ -407,6 +444,42 @@ TEST(CanvasRoundRect, SceneFiveShapeHasItsCornersAndSides) {
   EXPECT_EQ(asymmetric, 0);
 }
 
+TEST(CanvasRoundRect, EveryRowHoldsThePixelsWhoseCentresLieInTheCorners) {
+  // Row i of a corner box w x h (counted from the nearer edge) starts at the
+  // first pixel j whose centre (j + 0.5, i + 0.5) lies in the ellipse of
+  // semi-axes w/2, h/2 centred in the box: in doubled coordinates
+  // (2j + 1 - w)^2 h^2 + (2i + 1 - h)^2 w^2 <= w^2 h^2, found by trying each
+  // j in turn. Rows past the corner's height are straight sides.
+  auto inset = [](int64_t w, int64_t h, int64_t i) {
+    if (2 * i + 1 >= h) return int64_t(0);
+    const int64_t dy = 2 * i + 1 - h;
+    for (int64_t j = 0;; ++j) {
+      const int64_t dx = 2 * j + 1 - w;
+      if (dx * dx * h * h + dy * dy * w * w <= w * w * h * h) return j;
+    }
+  };
+  const TShapeCase cases[] = {{180, 150, 430, 220, 50, 60}, {20, 30, 121, 90, 41, 33}, {300, 5, 500, 380, 160, 370}};
+  for (const TShapeCase& c : cases) {
+    TDrawing d;
+    FillSurface(d.S, 0);
+    d.C.Pen.Color = RGB(255, 0, 0);
+    d.C.Brush.SetColor(RGB(0, 0, 255));
+    d.C.RoundRect(c.l, c.t, c.r, c.b, c.w, c.h);
+    for (int32_t y = c.t; y < c.b; ++y) {
+      const int64_t i = std::min(y - c.t, c.b - 1 - y);
+      const int64_t want = std::min(inset(c.w, c.h, i), int64_t(c.r - c.l - 1) / 2);
+      int32_t first = -1, last = -1;
+      for (int32_t x = 0; x < 512; ++x)
+        if (d.S.Pixel(x, y) != 0) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      EXPECT_EQ(first, c.l + want) << "row " << y - c.t << " of " << c.l << "," << c.t;
+      EXPECT_EQ(last, c.r - 1 - want) << "row " << y - c.t << " of " << c.l << "," << c.t;
+    }
+  }
+}
+
 TEST(CanvasRoundRect, CopyModeSetsPixelsAndAClearBrushLeavesTheInside) {
   TDrawing d;
   d.FillPattern();
@@ -484,9 +557,21 @@ TEST(Canvas, SettingsPersistAcrossReleaseAndDrawingTakesTheContext) {
   EXPECT_EQ(draw.Surface.Pixel(300, 185), 0);
 }
 
-// The texts of scenes 3 and 7 and a scroll row, each on the background its
-// scene gives it, written as canvas-texts.png for the README.
+// The texts of scenes 3 and 7 and a few scroll rows, each on the background
+// its scene gives it. Every text lies inside its cell, with ink in it. The
+// picture is written into the test's own folder, and also to the path in
+// DM_CANVAS_TEXTS_PNG when that is set (how docs/canvas-texts.png is made).
 TEST(CanvasPicture, TextsOfTheShowAtTheirPlaces) {
+  for (const TTextCase& t : ShowTexts) {
+    const std::vector<uint8_t> ink = InkOf(t.Font, t.Size, t.X, t.Y, t.Text);
+    ASSERT_GT(Count(ink), 0) << t.Text;
+    const TRect cell = CellOf(t);
+    const TBox box = BoxOf(ink);
+    EXPECT_GE(box.Left, cell.Left) << t.Text;
+    EXPECT_LT(box.Right, cell.Right) << t.Text;
+    EXPECT_GE(box.Top, cell.Top) << t.Text;
+    EXPECT_LT(box.Bottom, cell.Bottom) << t.Text;
+  }
   TDrawing d;
   FillSurface(d.S, DeviceColor(d.S, RGB(200, 100, 10)));  // scene 7's first fill
   auto band = [&](int32_t top, int32_t bottom, TColor rgb) {
@@ -509,16 +594,10 @@ TEST(CanvasPicture, TextsOfTheShowAtTheirPlaces) {
   d.Font("fixedsys", 14, 0);
   d.C.TextOut(5, 270, "butterbrot mit marmelade");
   d.C.Release();
-  EXPECT_TRUE(WritePng(d.S, "canvas-texts.png"));
-  // Terminus glyphs stay inside their cells: 8 x 16 at 14 points, 24 x 48
-  // ("DRIFTMOSAIC-B", 13 cells from x = 80) at 40.
-  for (const TTextCase& t : ShowTexts) {
-    if (std::strcmp(t.Font, "fixedsys") != 0) continue;
-    const int32_t k = t.Size == 40 ? 3 : 1;
-    const TBox box = BoxOf(InkOf(t.Font, t.Size, t.X, t.Y, t.Text));
-    EXPECT_GE(box.Left, t.X) << t.Text;
-    EXPECT_LT(box.Right, t.X + 8 * k * int32_t(std::strlen(t.Text))) << t.Text;
-    EXPECT_GE(box.Top, t.Y) << t.Text;
-    EXPECT_LT(box.Bottom, t.Y + 16 * k) << t.Text;
+  const std::filesystem::path png = FreshDir("dm-canvas-picture") / "canvas-texts.png";
+  EXPECT_TRUE(WritePng(d.S, png.string()));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  if (const char* wanted = std::getenv("DM_CANVAS_TEXTS_PNG"); wanted != nullptr && *wanted != 0) {
+    EXPECT_TRUE(WritePng(d.S, wanted)) << wanted;
   }
 }

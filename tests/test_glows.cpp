@@ -3,20 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "app/random.h"
-#include "platform/headless/headless_show.h"
 #include "render/blend.h"
 #include "scenes/glows.h"
 #include "tests/test_common.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
-struct GlowFixture : ::testing::Test {
-  THeadlessShow Show{{"-nosound", "-scene5"}, 7u};
-  TForm1* F = nullptr;
-  void SetUp() override {
-    ASSERT_TRUE(Show.Start());
-    F = Show.Form.get();
-  }
+struct GlowFixture : SceneTest {
+  GlowFixture() : SceneTest({"-scene5"}, 7u) {}
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/timer.h"
 #include "platform/headless/headless_show.h"
 #include "tests/test_common.h"
+#include "tools/capture/video.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ void RunPattern(THeadlessShow& show, const std::vector<uint32_t>& pattern, int t
 }  // namespace
 
 // Every frame under 40 ms of work gives TimeStep 1.0, so the whole show keeps
-// its 2,967 ticks, with the count wrapping inside the very first frame.
+// its 2,967 ticks, with the count wrapping inside the very first frame; at
+// every tick the video's count of the ticks left agrees.
 TEST(HardenedShow, WholeShowAcrossTheWrapKeepsItsLengthAndItsClipping) {
   // The first tick starts 5 ms before the wrap and works 39 ms.
   auto show = GuardedShow({"-nosound"}, 0xFFFFFFFFu - 44u);
@@ -85,6 +87,7 @@ TEST(HardenedShow, WholeShowAcrossTheWrapKeepsItsLengthAndItsClipping) {
   std::map<unsigned, int> perScene;
   const uint32_t pattern[] = {39, 0, 1, 40};
   while (!show->Ended() && ticks < 4000) {
+    ASSERT_EQ(uint64_t(ticks) + ShowTicksLeft(*show->Form), 2967u) << "tick " << ticks + 1;
     ++perScene[show->Form->Scene];
     show->Tick(pattern[ticks % 4]);
     ++ticks;

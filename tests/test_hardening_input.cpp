@@ -3,11 +3,13 @@
 // are corrupted or huge; and the program opening no file for writing.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -155,9 +157,9 @@ TEST(HardenedOptions, RandomCommandLinesFollowTheOptionTable) {
 }
 
 // Through the runner, with the lines as they are: where sound stays on, the
-// music start fails in a folder without the module, and the program ends at
-// once with exit code 0, silently; under "-nosound" it plays from the scene
-// the table gives.
+// music start fails in a folder without the module, and the runner ends at
+// once, before any tick, with one line and exit code 2; under "-nosound" it
+// plays from the scene the table gives.
 TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
   std::vector<std::string> words = Words();
   // Arguments of a real command line cannot carry a NUL; these have none.
@@ -171,12 +173,17 @@ TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
     full.insert(full.end(), line.begin(), line.end());
     const TOptionModel want = ModelOf(full);
     const TRun run = RunIn(dir, RunnerLine({"--seed", "3", "--trace", "--frames", "2"}, line));
-    ASSERT_EQ(run.Code, 0) << "case " << c << " " << run.Err;
-    ASSERT_EQ(run.Err, "") << "case " << c;
     if (want.SoundOn) {
+      ASSERT_EQ(run.Code, 2) << "case " << c;
       ASSERT_EQ(run.Out, "") << "case " << c;
+      ASSERT_EQ(run.Err,
+                "driftmosaic-capture: cannot start the music: no music module driftb.mo3 in the current folder; "
+                "-- -nosound runs the show without it\n")
+          << "case " << c;
       continue;
     }
+    ASSERT_EQ(run.Code, 0) << "case " << c << " " << run.Err;
+    ASSERT_EQ(run.Err, "") << "case " << c;
     std::smatch m;
     const std::string firstLine = run.Out.substr(0, run.Out.find('\n'));
     ASSERT_TRUE(std::regex_match(firstLine, m, first)) << "case " << c << ": " << firstLine;
@@ -186,33 +193,57 @@ TEST(HardenedOptions, RandomCommandLinesThroughTheRunner) {
   fs::remove_all(dir);
 }
 
-// A module that is 100 MB of noise, or the show's tune with its header
-// spoiled, ends the program silently with exit code 0 before any frame.
-TEST(HardenedMusicFile, HugeNoiseAndSpoiledHeaderEndSilently) {
-  const fs::path dir = FreshDir("dm-hard-huge");
-  WriteNoise(dir / "driftb.mo3", 100u << 20, 99);
-  TRun run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "5"}, {}));
-  EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err, "");
-  fs::remove(dir / "driftb.mo3");
-  if (!fs::exists(TuneFile())) {
+// A module the music cannot start from ends the runner before any tick with
+// exit code 2 and one line naming the cause, and leaves nothing of its
+// outputs: no picture folder, no video or partial file, nothing in TMPDIR.
+TEST(HardenedMusicFile, UnusableModuleEndsTheRunWithOneLineAndLeavesNothing) {
+  std::string spoiled = Slurp(TuneFile());
+  ASSERT_GT(spoiled.size(), 1000u);
+  for (size_t i = 0; i < 64; ++i) spoiled[i] = char(0x5A ^ i);
+  const std::string notAModule = "driftb.mo3 in the current folder is not a music module";
+  const std::string notAFile = "driftb.mo3 in the current folder is not a readable regular file of at most 64 MiB";
+  const struct {
+    const char* Name;
+    std::function<void(const fs::path&)> Make;
+    std::string Says;
+  } cases[] = {
+      {"missing", [](const fs::path&) {}, "no music module driftb.mo3 in the current folder"},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, notAFile + " (it is a folder)"},
+      {"a FIFO", [](const fs::path& f) { ::mkfifo(f.c_str(), 0644); }, notAFile + " (it is a FIFO)"},
+      {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/null", f); },
+       notAFile + " (it is a device)"},
+      {"a link loop", [](const fs::path& f) { fs::create_symlink("driftb.mo3", f); },
+       notAFile + " (Too many levels of symbolic links)"},
+      {"100 MiB of noise", [](const fs::path& f) { WriteNoise(f, 100u << 20, 99); },
+       notAFile + " (it holds 104857600 bytes)"},
+      {"empty", [](const fs::path& f) { std::ofstream{f}; }, notAModule},
+      {"the tune with its header spoiled",
+       [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << spoiled; }, notAModule},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = FreshDir("dm-hard-module");
+    fs::create_directory(dir / "tmp");
+    c.Make(dir / "driftb.mo3");
+    const TRun run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "5", "--png", "frames", "--wav",
+                                            "run.wav", "--video", "show.mkv"},
+                                           {}),
+                           {"TMPDIR=" + (dir / "tmp").string()});
+    EXPECT_EQ(run.Code, 2) << c.Name;
+    EXPECT_EQ(run.Out, "") << c.Name;
+    EXPECT_EQ(run.Err, "driftmosaic-capture: cannot start the music: " + c.Says +
+                           "; -- -nosound runs the show without it\n")
+        << c.Name;
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "driftb.mo3" ? 1 : 0;
+    EXPECT_EQ(entries, 1u) << c.Name << ": only tmp";
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.Name;
     fs::remove_all(dir);
-    GTEST_SKIP() << "no tune at " << TuneFile();
   }
-  std::string tune = Slurp(TuneFile());
-  ASSERT_GT(tune.size(), 1000u);
-  for (size_t i = 0; i < 64; ++i) tune[i] = char(0x5A ^ i);
-  std::ofstream(dir / "driftb.mo3", std::ios::binary).write(tune.data(), std::streamsize(tune.size()));
-  run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "5"}, {}));
-  EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(run.Err, "");
-  fs::remove_all(dir);
 }
 
-// The tune with bytes spoiled after its header may still load; whether it
-// plays or not, the program ends with exit code 0 and says nothing.
+// The tune with bytes spoiled after its header may still load; either it
+// plays its frames silently, or the runner says in one line that it is not
+// a module.
 TEST(HardenedMusicFile, SpoiledBodyPlaysOrEndsSilently) {
   if (!fs::exists(TuneFile())) GTEST_SKIP() << "no tune at " << TuneFile();
   const std::string good = Slurp(TuneFile());
@@ -222,10 +253,18 @@ TEST(HardenedMusicFile, SpoiledBodyPlaysOrEndsSilently) {
     for (size_t i = 64; i < tune.size(); i += stride) tune[i] = char(~tune[i]);
     std::ofstream(dir / "driftb.mo3", std::ios::binary).write(tune.data(), std::streamsize(tune.size()));
     const TRun run = RunIn(dir, RunnerLine({"--seed", "1", "--trace", "--frames", "20"}, {"-scene3"}));
-    EXPECT_EQ(run.Code, 0) << stride;
-    EXPECT_EQ(run.Err, "") << stride;
     const auto lines = std::count(run.Out.begin(), run.Out.end(), '\n');
-    EXPECT_TRUE(lines == 0 || lines == 20) << stride << ": " << lines;
+    if (lines == 20) {
+      EXPECT_EQ(run.Code, 0) << stride;
+      EXPECT_EQ(run.Err, "") << stride;
+    } else {
+      EXPECT_EQ(lines, 0) << stride;
+      EXPECT_EQ(run.Code, 2) << stride;
+      EXPECT_EQ(run.Err,
+                "driftmosaic-capture: cannot start the music: driftb.mo3 in the current folder is not a music "
+                "module; -- -nosound runs the show without it\n")
+          << stride;
+    }
   }
   fs::remove_all(dir);
 }
@@ -299,5 +338,36 @@ TEST(HardenedRunner, ExtremeFrameDurationsAcrossTheWrapUnderLoop) {
   // After the first eight ticks every frame takes 10,000,000 ms: each scene
   // passes in one frame, and the show starts over again and again.
   for (unsigned s = 1; s <= 8; ++s) EXPECT_GT(scenesSeen[s], 40u) << s;
+  fs::remove_all(dir);
+}
+
+// A tick of 2^32 - 1 ms with the music: of the time until the next tick only
+// a minute of music is decoded; the rest is skipped. The run ends at once
+// instead of decoding seven weeks of music, and its beats are those of a
+// tick of exactly a minute, with or without a WAV file, which holds the
+// minute: 40 + 40 + 60,000 ms of 44.1 frames of 4 bytes after its header.
+TEST(HardenedRunner, HugeFramesWithMusicDecodeAMinuteBetweenTicks) {
+  const fs::path dir = FreshDir("dm-hard-huge-music");
+  fs::copy_file(TuneFile(), dir / "driftb.mo3");
+  const TRun huge = RunIn(dir, RunnerLine({"--seed", "5", "--trace", "--frames", "3", "--frame-ms", "0,4294967295",
+                                           "--wav", "run.wav"},
+                                          {}));
+  const TRun minute = RunIn(dir, RunnerLine({"--seed", "5", "--trace", "--frames", "3", "--frame-ms", "0,60000"}, {}));
+  ASSERT_EQ(huge.Code, 0) << huge.Err;
+  ASSERT_EQ(minute.Code, 0) << minute.Err;
+  const std::regex beats("frame=([0-9]+) scene=[0-9]+ step=\\S+ seed=[0-9]+ (beat=[0-9]+ syncs=[0-9]+) .*");
+  std::istringstream a(huge.Out), b(minute.Out);
+  std::vector<std::string> syncs;
+  for (std::string x, y; std::getline(a, x) && std::getline(b, y);) {
+    std::smatch mx, my;
+    ASSERT_TRUE(std::regex_match(x, mx, beats)) << x;
+    ASSERT_TRUE(std::regex_match(y, my, beats)) << y;
+    EXPECT_EQ(mx[2], my[2]) << "frame " << mx[1];
+    syncs.push_back(mx[2]);
+  }
+  ASSERT_EQ(syncs.size(), 3u);
+  EXPECT_EQ(syncs[2].rfind("beat=240 ", 0), 0u) << syncs[2];
+  EXPECT_NE(syncs[2], syncs[1]);  // the minute holds beats
+  EXPECT_EQ(fs::file_size(dir / "run.wav"), 44u + 4u * (40u + 40u + 60000u) * 441u / 10u);
   fs::remove_all(dir);
 }

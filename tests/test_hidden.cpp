@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "app/random.h"
-#include "platform/headless/headless_show.h"
+#include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
 #include "tests/test_common.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -76,32 +77,59 @@ TEST(HiddenSmear, MovesUpDownLeftAndRightAsIfEachCopyReadItsSourceFirst) {
   EXPECT_EQ(from[193 * 512 + 257].x, 257);  // columns 256-257 are not written sideways
 }
 
-TEST(HiddenScene, NeverEndsWhateverTheTimeStep) {
-  THeadlessShow show({"-scene0", "-nosound", "-loop"}, 11u);
-  ASSERT_TRUE(show.Start());
-  ASSERT_EQ(show.Form->Scene, 99);
+struct HiddenScene : SceneTest {
+  HiddenScene() : SceneTest({"-scene0", "-loop"}, 11u) {}
+};
+
+TEST_F(HiddenScene, NeverEndsWhateverTheTimeStep) {
+  ASSERT_EQ(F->Scene, 99);
   const uint32_t work[] = {0, 3, 100, 2000, 0};
   for (int frame = 0; frame < 2000; ++frame) {
     const uint32_t before = RandSeed;
-    show.Tick(work[frame % 5]);
-    ASSERT_EQ(show.Form->Scene, 99) << frame;
+    Show.Tick(work[frame % 5]);
+    ASSERT_EQ(F->Scene, 99) << frame;
     // The sprinkle's three draws per pixel, then the band's three.
     ASSERT_EQ(RandSeed, SeedAfter(before, 3 * 4000 + 3)) << frame;
   }
-  EXPECT_FALSE(show.Ended());
+  EXPECT_FALSE(Show.Ended());
 }
 
-TEST(HiddenScene, BandAlwaysCoversColumns140To353) {
-  THeadlessShow show({"-scene0", "-nosound"}, 11u);
-  ASSERT_TRUE(show.Start());
-  show.Form->TimeStep = 1.0;
+// One frame rebuilt from its steps as the scene describes them, on a
+// patterned frame: 4000 pixels of colours below 0x800000 plotted through the
+// lock, the scroller (no row in view yet on the first call after the reset),
+// the smear outward and the band lifted by red 105 to 113.
+TEST_F(HiddenScene, FrameIsTheSprinkleTheSmearAndTheBand) {
+  F->TimeStep = 1.0;
+  for (uint32_t seed : {77u, 4040u}) {
+    FillTestPattern(Frame());
+    TSurface expected = Frame();
+    RandSeed = seed;
+    F->RunHiddenScene();
+    const uint32_t after = RandSeed;
+    RandSeed = seed;
+    for (int k = 1; k <= 4000; ++k) {
+      const TColor c = TColor(RandomBelow(0x800000));
+      const int32_t y = RandomBelow(384), x = RandomBelow(512);
+      PutPixel(expected, x, y, ConvertColor(expected.Layout, c));
+    }
+    SmearHidden(expected);
+    const int32_t w = RandomBelow(100), b = RandomBelow(100);
+    AddToRect(expected, SizedRect(140 - b, 0, 412 - w, 384), TColor(RandomBelow(9) + 105));
+    EXPECT_EQ(RandSeed, after);
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << seed;
+    F->SetScrollStartValues();  // so that no row comes into view on the next call either
+  }
+}
+
+TEST_F(HiddenScene, BandAlwaysCoversColumns140To353) {
+  F->TimeStep = 1.0;
   for (int frame = 0; frame < 5; ++frame) {
-    FillSurface(show.Form->DXDraw1.Surface, 0);
+    FillSurface(F->DXDraw1.Surface, 0);
     const uint32_t before = RandSeed;
-    show.Form->RunHiddenScene();
+    F->RunHiddenScene();
     RandSeed = SeedAfter(before, 3 * 4000);
     const int32_t w = RandomBelow(100), b = RandomBelow(100), k = RandomBelow(9) + 105;
-    const TSurface& f = show.Form->DXDraw1.Surface;
+    const TSurface& f = F->DXDraw1.Surface;
     const int32_t right = std::min(140 - b + 412 - w, 512);
     ASSERT_LE(140 - b, 140);
     ASSERT_GE(right, 354);

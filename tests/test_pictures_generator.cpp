@@ -20,7 +20,6 @@ std::set<std::string> BmpNames(const fs::path& dir) {
   return names;
 }
 
-#ifdef DM_MAKE_PICTURES
 TEST(PictureGenerator, ReproducesTheCommittedPictures) {
   const fs::path out = FreshDir("dm_pictures");
   const std::string cmd = std::string("\"") + DM_MAKE_PICTURES + "\" \"" + out.string() + "\"";
@@ -32,6 +31,5 @@ TEST(PictureGenerator, ReproducesTheCommittedPictures) {
   for (const std::string& name : made) EXPECT_TRUE(Slurp(out / name) == Slurp(committed / name)) << name;
   fs::remove_all(out);
 }
-#endif
 
 }  // namespace

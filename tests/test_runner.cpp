@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless_show.h"
 #include "render/hash.h"
 #include "tests/test_common.h"
 #include "tests/test_process.h"
+#include "tools/capture/video.h"
 
 namespace {
 
@@ -174,7 +177,9 @@ TEST(Runner, BadArgumentsGiveOneLineAndExitTwo) {
   const char* cases[] = {
       "--frames",         "--frames x",       "--frames -1",     "--seed 4294967296", "--seed -1",
       "--frame-ms 1,,2",  "--frame-ms ''",    "--layout 666",    "--png-every 0",     "--bogus",
-      "-scene2",          "--clock-start 1e3",
+      "-scene2",          "--clock-start 1e3", "--png ''",         "--wav ''",
+      // A second value would silently replace the first.
+      "--video a.mkv --video b.mkv", "--png a --png b", "--wav a.wav --wav b.wav", "--seed 1 --seed 2",
   };
   for (const char* args : cases) {
     const TRunnerRun run = Capture(args);
@@ -183,6 +188,9 @@ TEST(Runner, BadArgumentsGiveOneLineAndExitTwo) {
     ASSERT_FALSE(run.Err.empty()) << args;
     EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << args << ": " << run.Err;
   }
+  EXPECT_EQ(Capture("--png ''").Err, "driftmosaic-capture: --png needs a folder name\n");
+  EXPECT_EQ(Capture("--wav ''").Err, "driftmosaic-capture: --wav needs a file name\n");
+  EXPECT_EQ(Capture("--video a.mkv --video b.mkv").Err, "driftmosaic-capture: --video is given twice\n");
   const TRunnerRun help = Capture("--help");
   EXPECT_EQ(help.Code, 0);
   EXPECT_EQ(help.Out.rfind("usage: driftmosaic-capture", 0), 0u) << help.Out;
@@ -198,4 +206,131 @@ TEST(Runner, LayoutChangesTheWhiteOfTheFlashOnlyThroughTheRawValue) {
   ASSERT_EQ(b.Code, 0);
   EXPECT_EQ(a.Out, b.Out);
   EXPECT_EQ(a.Lines.size(), 3u);
+}
+
+// Without --seed each reset seeds from the time of day, as the show does:
+// the milliseconds since midnight UTC when it runs. The generator's state
+// after scene 2's first tick (640 draws of the reset and one of the flash)
+// is taken back 641 draws to the seed, which must be a time of day between
+// the test's two readings of the clock.
+TEST(Runner, SeedsFromTheTimeOfDayWithoutSeed) {
+  const auto utcMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const int64_t day = 86'400'000;
+  const int64_t before = utcMs();
+  const TRunnerRun run = Capture("--trace --frames 1 -- -nosound -scene2");
+  const int64_t after = utcMs();
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 1u);
+  TTraceLine t;
+  ASSERT_TRUE(Parse(run.Lines[0], t)) << run.Lines[0];
+  // Each draw is s := s * 134775813 + 1 modulo 2^32; the multiplier is odd,
+  // so a draw is undone by s := (s - 1) * inverse.
+  uint32_t inverse = 134775813u;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;
+  ASSERT_EQ(134775813u * inverse, 1u);
+  uint32_t seed = t.Seed;
+  for (int k = 0; k < 641; ++k) seed = (seed - 1u) * inverse;
+  ASSERT_EQ(SeedAfter(seed, 641), t.Seed);
+  EXPECT_LT(int64_t(seed), day);
+  // Within [before, after] on the clock of the day, across midnight too.
+  EXPECT_LE(((int64_t(seed) - before % day) % day + day) % day, after - before) << "seed " << seed;
+}
+
+// The WAV file: a 44-byte header of 16-bit stereo PCM at 44,100 Hz, then the
+// sound up to the last tick's start: 3 ticks of 1,764 frames of 4 bytes,
+// silence under -nosound.
+TEST(Runner, WavHeaderDescribesSixteenBitStereoAt44100Hz) {
+  const std::filesystem::path dir = FreshDir("dm-runner-wav");
+  const TRunnerRun run = Capture("--seed 1 --frames 3 --wav '" + (dir / "run.wav").string() + "' -- -nosound");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const std::string wav = Slurp(dir / "run.wav");
+  const uint32_t data = 3 * 1764 * 4;
+  ASSERT_EQ(wav.size(), 44u + data);
+  const auto le = [&](size_t at, size_t bytes) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(wav[at + i])) << (8 * i);
+    return v;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(le(4, 4), 36 + data);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  const struct { size_t At, Bytes; uint32_t Value; const char* Field; } fields[] = {
+      {16, 4, 16, "format size"},   {20, 2, 1, "PCM"},           {22, 2, 2, "channels"},
+      {24, 4, 44100, "frame rate"}, {28, 4, 176400, "byte rate"}, {32, 2, 4, "bytes a frame"},
+      {34, 2, 16, "bits"},          {40, 4, data, "data size"},
+  };
+  for (const auto& f : fields) EXPECT_EQ(le(f.At, f.Bytes), f.Value) << f.Field;
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos);
+}
+
+// The music failing at a restart under -loop, deep inside a tick (here the
+// --wav file has overwritten the module by then, and a WAV file is not a
+// module): the trace of the ticks before is whole, the half-written WAV and
+// the picture folders the run made and left empty are removed, and one line
+// says why; the exit code is 2.
+TEST(Runner, MusicFailingAtTheRestartRemovesWhatTheRunStarted) {
+  const std::filesystem::path dir = FreshDir("dm-runner-restart");
+  std::filesystem::copy_file(std::filesystem::path(DM_CAPTURE).parent_path() / "driftb.mo3", dir / "driftb.mo3");
+  // Tick 2 works 100 s, so tick 3 ends scene 7 and tick 4 restarts the show.
+  const TRun run = RunShellIn(dir, std::string("'") + DM_CAPTURE +
+                                       "' --seed 1 --trace --wav driftb.mo3 --png pictures/deeper --png-every 1000 "
+                                       "--frame-ms 0,100000 -- -loop -scene7");
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_EQ(run.Err,
+            "driftmosaic-capture: cannot start the music: driftb.mo3 in the current folder is not a music module; "
+            "-- -nosound runs the show without it\n");
+  std::istringstream lines(run.Out);
+  int n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    TTraceLine t;
+    ASSERT_TRUE(Parse(line, t)) << line;
+    EXPECT_EQ(t.Frame, uint64_t(n + 1));
+  }
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(run.Out.back(), '\n');
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// The video's expected number of frames, as the show stands after its
+// start, from each scene it can begin with (one step a tick). From the
+// start: scene 1's 631 ticks (the first untimed), the flashes' 14, 15 and
+// 15, scene 3's 400, scene 5's 1,201, scene 7's 690 and the tick that ends
+// the show: 2,967. A scene option adds an untimed tick to its scene, and a
+// flash that follows a reset (not a flash) starts its clock at 1, a tick
+// sooner. (HardenedShow.WholeShowAcrossTheWrapKeepsItsLengthAndItsClipping
+// checks the count at every tick of the whole show.)
+TEST(Runner, TicksLeftCountTheShowFromEveryScene) {
+  const struct { const char* Option; uint64_t Ticks; } cases[] = {
+      {nullptr, 2967},
+      {"-scene2", 15 + 400 + 15 + 1201 + 15 + 690 + 1},
+      {"-scene3", 401 + 14 + 1201 + 15 + 690 + 1},
+      {"-scene4", 15 + 1201 + 15 + 690 + 1},
+      {"-scene5", 1202 + 14 + 690 + 1},
+      {"-scene6", 15 + 690 + 1},
+      {"-scene7", 691 + 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"-nosound"};
+    if (c.Option != nullptr) args.push_back(c.Option);
+    THeadlessShow show(args, 1u, 0, TPixelLayout::Layout565, SharedFonts());
+    ASSERT_TRUE(show.Start());
+    EXPECT_EQ(ShowTicksLeft(*show.Form), c.Ticks) << (c.Option ? c.Option : "from the start");
+  }
+  // From -scene7 the count goes down by one a tick to the end.
+  THeadlessShow show({"-nosound", "-scene7"}, 1u, 0, TPixelLayout::Layout565, SharedFonts());
+  ASSERT_TRUE(show.Start());
+  for (uint64_t done = 0; !show.Ended() && done < 1000; ++done) {
+    ASSERT_EQ(done + ShowTicksLeft(*show.Form), 692u) << "tick " << done + 1;
+    show.Tick(0);
+  }
+  // A show that never ends has no length.
+  for (const char* option : {"-loop", "-scene0"}) {
+    THeadlessShow endless({"-nosound", option}, 1u, 0, TPixelLayout::Layout565, SharedFonts());
+    ASSERT_TRUE(endless.Start());
+    EXPECT_EQ(ShowTicksLeft(*endless.Form), 0u) << option;
+  }
 }

@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "app/random.h"
 #include "music/beat.h"
-#include "platform/headless/headless_show.h"
+#include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/scene_steps.h"
 #include "tests/test_common.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -55,16 +57,19 @@ TEST(Scene1Noise, Plots38401PixelsOfOneColourYBeforeX) {
   }
 }
 
-// The show from its start without sound, seeded.
-struct Scene1Show {
-  THeadlessShow show{{"-nosound"}, 1u};
+// The show from its start without sound, seeded, with the sparks as the
+// reset left them.
+struct Scene1Show : SceneTest {
+  Scene1Show() : SceneTest({}, 1u) {}
   TSpark reset[80];
-  Scene1Show() {
-    EXPECT_TRUE(show.Start());
-    std::memcpy(reset, show.Form->Sparks, sizeof reset);
+  void SetUp() override {
+    SceneTest::SetUp();
+    std::memcpy(reset, F->Sparks, sizeof reset);
   }
-  TForm1& form() { return *show.Form; }
 };
+using Scene1Sparks = Scene1Show;
+using Scene1 = Scene1Show;
+using Scene1Band = Scene1Show;
 
 // The draws of one frame when spark i draws exactly when drawn[i]:
 // the coin, the noise, three glow coins per drawing spark, the band.
@@ -74,21 +79,20 @@ int FrameDraws(const bool (&drawn)[80]) {
   return draws;
 }
 
-TEST(Scene1Sparks, FirstFrameAfterAResetWithTimeStepOne) {
-  Scene1Show s;
-  s.form().TimeStep = 1.0;
+TEST_F(Scene1Sparks, FirstFrameAfterAResetWithTimeStepOne) {
+  F->TimeStep = 1.0;
   const uint32_t seed = RandSeed;
-  s.form().RunScene1();  // c = 2.0, R = 2, A = 2
-  const TSpark& one = s.form().Sparks[1];
+  F->RunScene1();  // c = 2.0, R = 2, A = 2
+  const TSpark& one = F->Sparks[1];
   EXPECT_EQ(one.TargetX, 11);   // RoundEven(sin 2 * 2 * 6 = 10.91)
   EXPECT_EQ(one.TargetY, -5);   // RoundEven(cos 2 * 2 * 6 = -4.99)
   EXPECT_EQ(one.Countdown, 79.0);
   // Spark 2 counts down to 1.0 (re-aiming waits for the next frame); the
   // others count down by one and keep their targets.
   for (int i = 2; i <= 79; ++i) {
-    EXPECT_EQ(s.form().Sparks[i].Countdown, double(i - 1)) << i;
-    EXPECT_EQ(s.form().Sparks[i].TargetX, s.reset[i].TargetX) << i;
-    EXPECT_EQ(s.form().Sparks[i].TargetY, s.reset[i].TargetY) << i;
+    EXPECT_EQ(F->Sparks[i].Countdown, double(i - 1)) << i;
+    EXPECT_EQ(F->Sparks[i].TargetX, reset[i].TargetX) << i;
+    EXPECT_EQ(F->Sparks[i].TargetY, reset[i].TargetY) << i;
   }
   // Every spark draws: spark 1's P3 is (0, 1) and P1 (2, 2); the others'
   // offsets are at least 0 and R div 2 is 1.
@@ -97,67 +101,135 @@ TEST(Scene1Sparks, FirstFrameAfterAResetWithTimeStepOne) {
   EXPECT_EQ(RandSeed, SeedAfter(seed, FrameDraws(drawn)));
 }
 
-TEST(Scene1Sparks, ProgramsVeryFirstFrameReaimsSparkOneWhichDrawsNothing) {
-  Scene1Show s;
-  ASSERT_EQ(s.form().TimeStep, 0.0);
+TEST_F(Scene1Sparks, ProgramsVeryFirstFrameReaimsSparkOneWhichDrawsNothing) {
+  ASSERT_EQ(F->TimeStep, 0.0);
   const uint32_t seed = RandSeed;
-  s.show.Tick(0);  // c = 1.0, R = 1, A = 1
-  EXPECT_EQ(s.form().Scene1Clock, 1.0);
-  const TSpark& one = s.form().Sparks[1];
+  Show.Tick(0);  // c = 1.0, R = 1, A = 1
+  EXPECT_EQ(F->Scene1Clock, 1.0);
+  const TSpark& one = F->Sparks[1];
   EXPECT_EQ(one.TargetX, 5);  // RoundEven(sin 1 * 6 = 5.05)
   EXPECT_EQ(one.TargetY, 3);  // RoundEven(cos 1 * 6 = 3.24)
   EXPECT_EQ(one.Countdown, 79.0);
   bool drawn[80] = {};
   for (int i = 2; i <= 79; ++i) {
-    EXPECT_EQ(s.form().Sparks[i].Countdown, double(i)) << i;
+    EXPECT_EQ(F->Sparks[i].Countdown, double(i)) << i;
     // d = i; P1.x = 1 + TargetX div i > 0 always; P3.y = TargetY div i + 0.
-    drawn[i] = s.reset[i].TargetY / i > 0;
+    drawn[i] = reset[i].TargetY / i > 0;
   }
   // Spark 1 has P3.y = 3 div 79 + 1 div 2 = 0: none of its glows is drawn.
   EXPECT_EQ(RandSeed, SeedAfter(seed, FrameDraws(drawn)));
 }
 
-TEST(Scene1Sparks, ACountdownOfExactlyOneReaims) {
-  Scene1Show s;
-  s.form().TimeStep = 1.0;
-  s.form().Sparks[5].Countdown = 1.0;
-  s.form().Sparks[6].Countdown = 1.25;
-  s.form().RunScene1();
-  EXPECT_EQ(s.form().Sparks[5].Countdown, 79.0);
-  EXPECT_EQ(s.form().Sparks[5].TargetX, 11);
-  EXPECT_EQ(s.form().Sparks[6].Countdown, 0.25);
-  EXPECT_EQ(s.form().Sparks[6].TargetX, s.reset[6].TargetX);
+TEST_F(Scene1Sparks, ACountdownOfExactlyOneReaims) {
+  F->TimeStep = 1.0;
+  F->Sparks[5].Countdown = 1.0;
+  F->Sparks[6].Countdown = 1.25;
+  F->RunScene1();
+  EXPECT_EQ(F->Sparks[5].Countdown, 79.0);
+  EXPECT_EQ(F->Sparks[5].TargetX, 11);
+  EXPECT_EQ(F->Sparks[6].Countdown, 0.25);
+  EXPECT_EQ(F->Sparks[6].TargetX, reset[6].TargetX);
 }
 
-TEST(Scene1, LastsSixHundredThirtyFramesAtTimeStepOne) {
-  Scene1Show s;
-  s.form().TimeStep = 1.0;
+// One frame rebuilt from its steps as the scene describes them, on a
+// patterned frame, at clock 100 + 1 = 101: R = 101 (R div 2 = 50), A =
+// RoundEven(arctan(101) * 101 = 157.65) = 158, and a spark that re-aims
+// takes RoundEven(sin(101) * 606 = 273.93) = 274 and RoundEven(cos(101) *
+// 606 = 540.55) = 541. Right after a sync the beat is 240, so the noise is
+// 0x8080 or 0x89E0.
+TEST_F(Scene1Sparks, FrameIsTheNoiseTheSparksTheBandAndTheTrails) {
+  const TDXImageList& images = F->DXImageList1;
+  const int32_t R = 101, A = 158;
+  struct TCase {
+    double countdown;
+    int32_t targetX, targetY;
+    int32_t d;  // the divisor, RoundEven of the counted-down value, at least 1
+  };
+  const TCase sparks[] = {
+      {1.0, 5, 5, 79},       // re-aims to (274, 541): ox = 3, oy = 6
+      {3.5, 120, 90, 2},     // 2.5 rounds to 2
+      {4.5, 120, 90, 4},     // 3.5 rounds to 4
+      {1.25, 120, 90, 1},    // 0.25 rounds to 0, held at 1
+      {2.0, 120, 90, 1},     // 1.0: counted down, re-aims next frame
+      {8.6, -100, 300, 8},   // 7.6 rounds to 8: ox = -12.5 truncated toward zero, -12
+      {30.0, 300, -200, 29}, // oy = -6, P3.y = 44
+      {60.0, 10, -3000, 59}, // oy = -50: P3.y = 0, not drawn
+  };
+  for (int32_t coin : {0, 1}) {
+    uint32_t seed = 1;
+    for (RandSeed = seed; RandomBelow(2) != coin; RandSeed = ++seed) {
+    }
+    F->TimeStep = 1.0;
+    F->Scene1Clock = 100.0;
+    for (int i = 1; i <= 79; ++i) {
+      const TCase& c = sparks[(i - 1) % std::size(sparks)];
+      F->Sparks[i] = TSpark{c.targetX, c.targetY, c.countdown};
+    }
+    StoreBeat(10);
+    BeatSync(0, 0, 0, nullptr);
+    FillTestPattern(Frame());
+    TSurface expected = Frame();
+    RandSeed = seed;
+    F->RunScene1();
+    const uint32_t after = RandSeed;
+
+    RandSeed = seed;
+    const TColor colour = RandomBelow(2) == 0 ? 0x8080 : 0x89E0;
+    for (int k = 0; k <= 38400; ++k) {
+      const int32_t y = RandomBelow(384), x = RandomBelow(512);
+      PutPixel(expected, x, y, ConvertColor(expected.Layout, colour));
+    }
+    for (int i = 1; i <= 79; ++i) {
+      const TCase& c = sparks[(i - 1) % std::size(sparks)];
+      const bool reaims = c.countdown <= 1.0;
+      const int32_t tx = reaims ? 274 : c.targetX, ty = reaims ? 541 : c.targetY;
+      EXPECT_EQ(F->Sparks[i].Countdown, reaims ? 79.0 : c.countdown - 1.0) << i;
+      EXPECT_EQ(F->Sparks[i].TargetX, tx) << i;
+      EXPECT_EQ(F->Sparks[i].TargetY, ty) << i;
+      const int32_t ox = tx / c.d, oy = ty / c.d;
+      const int32_t px[3] = {A + ox, R + ox, ox}, py[3] = {A + oy, R + oy, oy + R / 2};
+      if (!(py[2] > 0 && px[0] > 0)) continue;
+      for (int p = 0; p < 3; ++p) {
+        const int g = RandomBelow(2) + 8;
+        DrawImageAdd(expected, images, g, SizedRect(px[p], py[p], 8, 8), 0, 255);
+        DrawImageAdd(expected, images, g, SizedRect(px[p], R - py[p], 8, 8), 0, 255);
+      }
+    }
+    const int32_t h = RandomBelow(300), w = RandomBelow(300), t = RandomBelow(100), l = RandomBelow(100);
+    AddToRect(expected, SizedRect(l, t, 512 - w, 384 - h), TColor(RandomBelow(40) + 10));
+    CopySurface(&expected, 2, 2, &expected, false);
+    EXPECT_EQ(RandSeed, after) << "coin " << coin;
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << "coin " << coin;
+  }
+}
+
+TEST_F(Scene1, LastsSixHundredThirtyFramesAtTimeStepOne) {
+  F->TimeStep = 1.0;
   int frames = 0;
-  while (s.form().Scene == 1 && frames < 2000) {
-    s.show.Tick(0);
+  while (F->Scene == 1 && frames < 2000) {
+    Show.Tick(0);
     ++frames;
     if (frames == 629) {
-      EXPECT_EQ(s.form().Scene1Clock, 630.0);  // 630.0 does not end the scene
-      EXPECT_EQ(s.form().Scene, 1);
+      EXPECT_EQ(F->Scene1Clock, 630.0);  // 630.0 does not end the scene
+      EXPECT_EQ(F->Scene, 1);
     }
   }
   EXPECT_EQ(frames, 630);
-  EXPECT_EQ(s.form().Scene1Clock, 631.0);
-  EXPECT_EQ(s.form().Scene, 2);
+  EXPECT_EQ(F->Scene1Clock, 631.0);
+  EXPECT_EQ(F->Scene, 2);
 }
 
-TEST(Scene1Band, RedBandFromItsFiveDrawsMovesWithTheTrails) {
-  Scene1Show s;
-  s.form().TimeStep = 1.0;
+TEST_F(Scene1Band, RedBandFromItsFiveDrawsMovesWithTheTrails) {
+  F->TimeStep = 1.0;
   // The first frame after the reset: every spark draws (see above), so the
   // band's draws come after the coin, the noise and 79 * 3 glow coins.
   RandSeed = 2024;
   const uint32_t seed = RandSeed;
-  s.form().RunScene1();
+  F->RunScene1();
   RandSeed = SeedAfter(seed, 1 + 2 * 38401 + 79 * 3);
   const int32_t h = RandomBelow(300), w = RandomBelow(300), t = RandomBelow(100), l = RandomBelow(100);
   const int32_t k = RandomBelow(40) + 10;
-  const TSurface& f = s.form().DXDraw1.Surface;
+  const TSurface& f = F->DXDraw1.Surface;
   auto red5 = [&](int32_t x, int32_t y) { return f.Pixel(x, y) >> 11; };
   // The band was added before the frame moved by (2, 2): every pixel of it
   // holds at least the band's red, whatever was below.

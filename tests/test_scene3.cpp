@@ -9,9 +9,10 @@
 
 #include "app/random.h"
 #include "music/beat.h"
-#include "platform/headless/headless_show.h"
+#include "render/blend.h"
 #include "render/plot.h"
 #include "scenes/plasma.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -133,68 +134,129 @@ INSTANTIATE_TEST_SUITE_P(ModesAndLayouts, PlasmaCoverage,
                                            TPlasmaCase{233.5, TPixelLayout::Layout555}));
 
 // The show started at scene 3 without sound, seeded, ticks of no work.
-struct Scene3Show {
-  THeadlessShow show{{"-scene3", "-nosound"}, 7u};
-  Scene3Show() { EXPECT_TRUE(show.Start()); }
-  TForm1& form() { return *show.Form; }
-  uint16_t& corner() { return form().DXDraw1.Surface.Row(0)[0]; }
+struct Scene3 : SceneTest {
+  Scene3() : SceneTest({"-scene3"}, 7u) {}
+  uint16_t& corner() { return Frame().Row(0)[0]; }
 };
 
-TEST(Scene3, FirstFrameFillHappensTwiceWhenTheShowStartsAtScene3) {
-  Scene3Show s;
-  const uint16_t green = uint16_t(DeviceColor(s.form().DXDraw1.Surface, RGB(0, 70, 0)));
+TEST_F(Scene3, FirstFrameFillHappensTwiceWhenTheShowStartsAtScene3) {
+  const uint16_t green = uint16_t(DeviceColor(F->DXDraw1.Surface, RGB(0, 70, 0)));
   ASSERT_EQ(green, (70 >> 2) << 5);
   const struct { double clockAfter; bool filled; } frames[] = {{1.0, true}, {2.0, true}, {3.0, false}};
   for (const auto& f : frames) {
-    s.corner() = 0x1234;  // the corner is drawn by nothing but the fill
-    s.show.Tick(0);
-    EXPECT_EQ(s.form().Scene3Clock, f.clockAfter);
-    EXPECT_EQ(s.corner(), f.filled ? green : 0x1234) << f.clockAfter;
+    corner() = 0x1234;  // the corner is drawn by nothing but the fill
+    Show.Tick(0);
+    EXPECT_EQ(F->Scene3Clock, f.clockAfter);
+    EXPECT_EQ(corner(), f.filled ? green : 0x1234) << f.clockAfter;
   }
 }
 
-TEST(Scene3, OnlyAClockOfExactlyOneFills) {
-  Scene3Show s;
-  s.form().Scene3Clock = 1.5;
-  s.corner() = 0x1234;
-  s.show.Tick(0);
-  EXPECT_EQ(s.corner(), 0x1234);
+TEST_F(Scene3, OnlyAClockOfExactlyOneFills) {
+  F->Scene3Clock = 1.5;
+  corner() = 0x1234;
+  Show.Tick(0);
+  EXPECT_EQ(corner(), 0x1234);
 }
 
-TEST(Scene3, LastsFourHundredFramesAtTimeStepOne) {
-  Scene3Show s;
-  s.form().TimeStep = 1.0;
+TEST_F(Scene3, LastsFourHundredFramesAtTimeStepOne) {
+  F->TimeStep = 1.0;
   int frames = 0;
-  while (s.form().Scene == 3 && frames < 1000) {
-    s.show.Tick(0);
+  while (F->Scene == 3 && frames < 1000) {
+    Show.Tick(0);
     ++frames;
     if (frames == 399) {
-      EXPECT_EQ(s.form().Scene3Clock, 400.0);  // 400.0 does not end the scene
-      EXPECT_EQ(s.form().Scene, 3);
+      EXPECT_EQ(F->Scene3Clock, 400.0);  // 400.0 does not end the scene
+      EXPECT_EQ(F->Scene, 3);
     }
   }
   EXPECT_EQ(frames, 400);
-  EXPECT_EQ(s.form().Scene3Clock, 401.0);
-  EXPECT_EQ(s.form().Scene, 4);
+  EXPECT_EQ(F->Scene3Clock, 401.0);
+  EXPECT_EQ(F->Scene, 4);
 }
 
-TEST(Scene3, BeatDecaysByTenPerFrameDownToTen) {
-  Scene3Show s;
+TEST_F(Scene3, BeatDecaysByTenPerFrameDownToTen) {
   ASSERT_EQ(LoadBeat(), 240);
   for (int k = 1; k <= 30; ++k) {
-    s.show.Tick(0);
+    Show.Tick(0);
     EXPECT_EQ(LoadBeat(), std::max(240 - 10 * k, 10)) << k;
   }
   StoreBeat(7);
-  s.show.Tick(0);
+  Show.Tick(0);
   EXPECT_EQ(LoadBeat(), 7);
 }
 
-TEST(Scene3, DrawsTheLightsCoinItsStrengthAndJitterThenTheBand) {
-  Scene3Show s;
+TEST_F(Scene3, ASyncSetsTheBeatTo240AndTheNextFrameLowersItTo230) {
+  for (int32_t level : {10, 120, 240, -5}) {
+    StoreBeat(level);
+    BeatSync(0, 0, 0, nullptr);
+    EXPECT_EQ(LoadBeat(), 240) << level;
+    Show.Tick(0);
+    EXPECT_EQ(LoadBeat(), 230) << level;
+  }
+}
+
+// One frame rebuilt from its steps as the scene describes them, on a
+// patterned frame: the plasma light plain at (-60, 150), or added with a
+// random strength into SizedRect(l, 150, 605, 120), l from -60 to -46; the
+// plasma; the caption in black "fixedsys" 14 at (5, 270); the band over rows
+// 110 to 309 lifted by red 50 to 149; the symbol at (300, 250).
+TEST_F(Scene3, FrameIsTheLightThePlasmaTheCaptionTheBandAndTheSymbol) {
+  const TDXImageList& images = F->DXImageList1;
+  // The plain light; the added one at its two extremes, l = -60 and -46.
+  const struct { int32_t coin, jitter; } cases[] = {{0, -1}, {1, 0}, {1, 14}};
+  for (const auto& c : cases) {
+    const int32_t coin = c.coin;
+    auto drawsThem = [&](uint32_t s) {
+      RandSeed = s;
+      if (RandomBelow(2) != coin) return false;
+      if (coin == 0) return true;
+      RandomBelow(255);
+      return RandomBelow(15) == c.jitter;
+    };
+    uint32_t seed = 1;
+    while (!drawsThem(seed)) ++seed;
+    F->Scene3Clock = 40.5;  // not the first frame: no fill
+    F->TimeStep = 1.0;
+    StoreBeat(130);
+    FillTestPattern(Frame());
+    TSurface expected = Frame();
+    RandSeed = seed;
+    Show.Tick(0);
+    const uint32_t after = RandSeed;
+
+    RandSeed = seed;
+    const double clock = 41.5;
+    const int32_t R = 42;  // 41.5 rounds to the even 42: mode (42 div 20) mod 2 = 0, the beat mode
+    EXPECT_EQ(LoadBeat(), 120);  // lowered before the plasma reads it
+    if (RandomBelow(2) == 0) {
+      DrawImage(expected, images, 7, -60, 150);
+    } else {
+      const int32_t alpha = RandomBelow(255);
+      const int32_t left = RandomBelow(15) - 60;
+      DrawImageAdd(expected, images, 7, SizedRect(left, 150, 605, 120), 0, alpha);
+    }
+    ASSERT_TRUE(LockSurface(expected));
+    PlotPlasma(clock, R);
+    UnlockSurface();
+    TCanvas caption;
+    caption.Attach(&expected, SharedFonts());
+    caption.Brush.Style = TBrushStyle::bsClear;
+    caption.Font.SetName("fixedsys");
+    caption.Font.Size = 14;
+    caption.Font.Color = 0;
+    caption.TextOut(5, 270, "butterbrot mit marmelade");
+    AddToRect(expected, SizedRect(0, 110, 512, 200), TColor(RandomBelow(100) + 50));
+    DrawImage(expected, images, 13, 300, 250);
+    EXPECT_EQ(RandSeed, after) << "coin " << coin << " jitter " << c.jitter;
+    EXPECT_EQ(F->Scene3Clock, clock);
+    EXPECT_EQ(DifferingPixels(Frame(), expected), 0) << "coin " << coin << " jitter " << c.jitter;
+  }
+}
+
+TEST_F(Scene3, DrawsTheLightsCoinItsStrengthAndJitterThenTheBand) {
   for (int frame = 0; frame < 40; ++frame) {
     const uint32_t before = RandSeed;
-    s.show.Tick(0);
+    Show.Tick(0);
     const uint32_t after = RandSeed;
     // Replay: the coin, on 1 the alpha and the left edge, then the band colour.
     RandSeed = before;

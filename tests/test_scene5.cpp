@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "app/random.h"
-#include "platform/headless/headless_show.h"
 #include "scenes/glows.h"
 #include "tests/test_common.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -20,6 +20,19 @@ constexpr int RenewalFrameDraws = 243;
 bool Flashes(uint32_t seed) {
   RandSeed = SeedAfter(seed, 121);
   return RandomBelow(19) == 0;
+}
+
+// The seed from which the generator reaches state after that many draws:
+// each draw multiplies by an odd number and adds one, so it can be undone.
+uint32_t SeedBefore(uint32_t state, int draws) {
+  uint32_t mul = 1, add = 0;  // state = mul * seed + add after the draws
+  for (int k = 0; k < draws; ++k) {
+    mul *= 134775813u;
+    add = add * 134775813u + 1u;
+  }
+  uint32_t inverse = mul;  // Newton's iteration doubles the correct low bits
+  for (int k = 0; k < 5; ++k) inverse *= 2u - mul * inverse;
+  return (state - add) * inverse;
 }
 
 uint32_t SeedWhere(bool flash, uint32_t from = 1) {
@@ -37,12 +50,10 @@ uint16_t BlackPlus(int r, int g, int b) {
   return uint16_t((std::min(r, 255) >> 3) << 11 | (std::min(g, 255) >> 2) << 5 | std::min(b, 255) >> 3);
 }
 
-struct Scene5Fixture : ::testing::Test {
-  THeadlessShow Show{{"-nosound", "-scene5"}, 5u};
-  TForm1* F = nullptr;
+struct Scene5Fixture : SceneTest {
+  Scene5Fixture() : SceneTest({"-scene5"}, 5u) {}
   void SetUp() override {
-    ASSERT_TRUE(Show.Start());
-    F = Show.Form.get();
+    SceneTest::SetUp();
     F->TimeStep = 1.0;
   }
   // Glows far off the surface, so they draw nothing.
@@ -162,6 +173,27 @@ TEST_F(Scene5Fixture, RenewalWaitsOutAFlashAndHappensOnce) {
     const uint32_t before = RandSeed;
     F->RunScene5();
     EXPECT_EQ(RandSeed, SeedAfter(before, FrameDraws));
+  }
+}
+
+TEST_F(Scene5Fixture, FlashesExactlyWhenTheDrawOf19IsZero) {
+  // The draw of 19 is the frame's 122nd. RandomBelow(19) is 0 for generator
+  // states below 2^32 / 19 = 226050910.3: 226050910 * 19 = 4294967290 flashes,
+  // 226050911 * 19 = 4294967309 does not. (A draw of 20 would not flash on
+  // the first, one of 18 would flash on the second.)
+  const struct { uint32_t state; bool flash; } cases[] = {
+      {0u, true}, {226050910u, true}, {226050911u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : cases) {
+    const uint32_t seed = SeedBefore(c.state, 122);
+    ASSERT_EQ(SeedAfter(seed, 122), c.state);
+    GlowsAway();
+    F->GlowsRenewed = true;
+    F->Scene5Position = 100.0;
+    FillSurface(Frame(), 0);
+    RandSeed = seed;
+    F->RunScene5();
+    // Black brightened by RGB(200, 130, 90), or darkened, which leaves it black.
+    EXPECT_EQ(Frame().Pixel(0, 0), c.flash ? BlackPlus(200, 130, 90) : 0) << c.state;
   }
 }
 

@@ -8,9 +8,10 @@
 
 #include "app/random.h"
 #include "platform/fonts/i_fonts.h"
-#include "platform/headless/headless_show.h"
 #include "scenes/smear.h"
 #include "tests/test_common.h"
+#include "tests/test_fonts.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -31,12 +32,10 @@ constexpr uint16_t Orange555 = 25 << 10 | 12 << 5 | 1;
 // Column 505 is right of the grid and of every streak, row 10 above the texts.
 constexpr int ProbeX = 505, ProbeY = 10;
 
-struct Scene7Fixture : ::testing::Test {
-  THeadlessShow Show{{"-nosound", "-scene7"}, 3u};
-  TForm1* F = nullptr;
+struct Scene7Fixture : SceneTest {
+  Scene7Fixture() : SceneTest({"-scene7"}, 3u) {}
   void SetUp() override {
-    ASSERT_TRUE(Show.Start());
-    F = Show.Form.get();
+    SceneTest::SetUp();
     F->TimeStep = 1.0;
   }
   // All streaks at the start and slow: 181 draws, no jump back, nothing on screen.
@@ -81,7 +80,7 @@ TEST(Scene7Show, StartedBySceneOptionFillsOnTheFirstTwoFrames) {
   const struct { TPixelLayout layout; uint16_t orange; } layouts[] = {
       {TPixelLayout::Layout565, Orange565}, {TPixelLayout::Layout555, Orange555}};
   for (const auto& l : layouts) {
-    THeadlessShow show({"-nosound", "-scene7"}, 8u, 0, l.layout);
+    THeadlessShow show({"-nosound", "-scene7"}, 8u, 0, l.layout, SharedFonts());
     ASSERT_TRUE(show.Start());
     const uint16_t want[] = {l.orange, l.orange, 0, 0};
     for (uint16_t w : want) {
@@ -174,40 +173,15 @@ TEST(Smear, PushesOutwardAndLeavesTheSeamInPlace) {
   EXPECT_EQ(s.Pixel(256, 193), pattern(256, 193));
 }
 
-namespace {
-
-// Records what the canvas asks of the font engine, character by character.
-class TRecordingFonts final : public IFontEngine {
- public:
-  explicit TRecordingFonts(std::unique_ptr<IFontEngine> real) : Real(std::move(real)) {}
-  struct TUse {
-    std::string Name;
-    int32_t Size;
-    char Ch;
-  };
-  std::vector<TUse> Uses;
-  bool Recording = false;
-  TFontMetrics Metrics(const TFont& font) override { return Real->Metrics(font); }
-  const TGlyph* Glyph(const TFont& font, uint8_t ch) override {
-    if (Recording) Uses.push_back({font.Name, font.Size, char(ch)});
-    return Real->Glyph(font, ch);
-  }
-
- private:
-  std::unique_ptr<IFontEngine> Real;
-};
-
-}  // namespace
-
 TEST(Scene7Texts, WritesTheSymbolTitleAndCreditsInTheirFonts) {
-  TRecordingFonts fonts(CreateFontEngine());
+  TRecordingFonts fonts(*SharedFonts());
   THeadlessShow show({"-nosound", "-scene7"}, 9u, 0, TPixelLayout::Layout565, &fonts);
   ASSERT_TRUE(show.Start());
   fonts.Recording = true;
   show.Form->RunScene7();
   std::string symbol, title, credits;
   for (const auto& u : fonts.Uses) {
-    const std::string name = u.Name;
+    const std::string& name = u.Name;
     if (name == "wingdings" && u.Size == 50) symbol += u.Ch;
     else if (name == "fixedsys" && u.Size == 40) title += u.Ch;
     else if (name == "fixedsys" && u.Size == 14) credits += u.Ch;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless/headless_show.h"
 #include "scenes/scene_steps.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
@@ -58,17 +58,20 @@ class TBlockFonts final : public IFontEngine {
   TGlyph Block{0, 10, 6, 10, 7, Bits};
 };
 
-struct ScrollerShow {
-  TBlockFonts fonts;
-  THeadlessShow show{{"-nosound"}, 3u, 0, TPixelLayout::Layout565, &fonts};
-  ScrollerShow() {
-    EXPECT_TRUE(show.Start());
-    show.Form->TimeStep = 1.0;
+TBlockFonts& BlockFonts() {
+  static TBlockFonts fonts;
+  return fonts;
+}
+
+struct Scroller : SceneTest {
+  Scroller() : SceneTest({}, 3u, &BlockFonts()) {}
+  void SetUp() override {
+    SceneTest::SetUp();
+    F->TimeStep = 1.0;
   }
-  TForm1& form() { return *show.Form; }
   // The topmost row holding a black pixel, or -1.
   int32_t TopInk() {
-    const TSurface& f = form().DXDraw1.Surface;
+    const TSurface& f = Frame();
     for (int32_t y = 0; y < f.Height; ++y)
       for (int32_t x = 0; x < f.Width; ++x)
         if (f.Pixel(x, y) == 0) return y;
@@ -76,54 +79,50 @@ struct ScrollerShow {
   }
 };
 
-TEST(Scroller, StartValuesAndMovementByTimeStep) {
-  ScrollerShow s;
-  EXPECT_EQ(s.form().ScrollRows[1].Y, 22.0);
-  EXPECT_EQ(s.form().ScrollRows[80].Y, 1602.0);
-  EXPECT_STREQ(s.form().ScrollRows[68].Text, ScrollLines[68]);
-  s.form().TimeStep = 2.5;
-  s.form().DrawScroller();
-  for (int n = 1; n <= 80; ++n) EXPECT_EQ(s.form().ScrollRows[n].Y, 20.0 * n + 2 - 2.5) << n;
+TEST_F(Scroller, StartValuesAndMovementByTimeStep) {
+  EXPECT_EQ(F->ScrollRows[1].Y, 22.0);
+  EXPECT_EQ(F->ScrollRows[80].Y, 1602.0);
+  EXPECT_STREQ(F->ScrollRows[68].Text, ScrollLines[68]);
+  F->TimeStep = 2.5;
+  F->DrawScroller();
+  for (int n = 1; n <= 80; ++n) EXPECT_EQ(F->ScrollRows[n].Y, 20.0 * n + 2 - 2.5) << n;
 }
 
-TEST(Scroller, RowOneFirstShowsOnTheThirteenthCall) {
-  ScrollerShow s;
-  TSurface& frame = s.form().DXDraw1.Surface;
+TEST_F(Scroller, RowOneFirstShowsOnTheThirteenthCall) {
+  TSurface& frame = F->DXDraw1.Surface;
   FillSurface(frame, 0xFFFF);
-  for (int call = 1; call <= 12; ++call) s.form().DrawScroller();
-  EXPECT_EQ(s.form().ScrollRows[1].Y, 10.0);  // s = 370: not yet
-  EXPECT_EQ(s.TopInk(), -1);
-  s.form().DrawScroller();
-  EXPECT_EQ(s.TopInk(), 369);
+  for (int call = 1; call <= 12; ++call) F->DrawScroller();
+  EXPECT_EQ(F->ScrollRows[1].Y, 10.0);  // s = 370: not yet
+  EXPECT_EQ(TopInk(), -1);
+  F->DrawScroller();
+  EXPECT_EQ(TopInk(), 369);
   EXPECT_EQ(frame.Pixel(160, 369), 0);  // the text starts at x = 160
   EXPECT_EQ(frame.Pixel(159, 369), 0xFFFF);
 }
 
-TEST(Scroller, YOfNineAndAHalfRoundsToTenAndIsNotDrawn) {
-  ScrollerShow s;
-  TSurface& frame = s.form().DXDraw1.Surface;
+TEST_F(Scroller, YOfNineAndAHalfRoundsToTenAndIsNotDrawn) {
+  TSurface& frame = F->DXDraw1.Surface;
   FillSurface(frame, 0xFFFF);
-  s.form().ScrollRows[1].Y = 10.5;
-  s.form().DrawScroller();  // 9.5 -> 10 -> s = 370
-  EXPECT_EQ(s.TopInk(), -1);
-  s.form().DrawScroller();  // 8.5 -> 8 -> s = 368
-  EXPECT_EQ(s.TopInk(), 368);
+  F->ScrollRows[1].Y = 10.5;
+  F->DrawScroller();  // 9.5 -> 10 -> s = 370
+  EXPECT_EQ(TopInk(), -1);
+  F->DrawScroller();  // 8.5 -> 8 -> s = 368
+  EXPECT_EQ(TopInk(), 368);
 }
 
-TEST(Scroller, SetsTheFontOnlyForRowsItDraws) {
-  ScrollerShow s;
-  TCanvas& canvas = s.form().DXDraw1.SurfaceCanvas();
+TEST_F(Scroller, SetsTheFontOnlyForRowsItDraws) {
+  TCanvas& canvas = F->DXDraw1.SurfaceCanvas();
   canvas.Font.SetName("arial");
   canvas.Font.Size = 9;
   canvas.Font.Color = 0xFFFFFF;
   canvas.Brush.Style = TBrushStyle::bsSolid;
-  s.form().DrawScroller();  // no row in view yet
+  F->DrawScroller();  // no row in view yet
   EXPECT_STREQ(canvas.Font.Name, "arial");
   EXPECT_EQ(canvas.Font.Size, 9);
   EXPECT_EQ(canvas.Font.Color, 0xFFFFFFu);
   EXPECT_EQ(canvas.Brush.Style, TBrushStyle::bsClear);
   EXPECT_FALSE(canvas.HasContext());
-  for (int call = 2; call <= 13; ++call) s.form().DrawScroller();
+  for (int call = 2; call <= 13; ++call) F->DrawScroller();
   EXPECT_STREQ(canvas.Font.Name, "verdana");
   EXPECT_EQ(canvas.Font.Size, 20);
   EXPECT_EQ(canvas.Font.Color, 0u);
@@ -131,14 +130,13 @@ TEST(Scroller, SetsTheFontOnlyForRowsItDraws) {
   EXPECT_FALSE(canvas.HasContext());
 }
 
-TEST(Scroller, RowsNeverWrap) {
-  ScrollerShow s;
-  s.form().TimeStep = 50.0;
-  for (int call = 0; call < 60; ++call) s.form().DrawScroller();  // 3000 units: all rows past the top
-  FillSurface(s.form().DXDraw1.Surface, 0xFFFF);
-  s.form().DrawScroller();
-  EXPECT_EQ(s.TopInk(), -1);
-  EXPECT_EQ(s.form().ScrollRows[80].Y, 1602.0 - 61 * 50.0);
+TEST_F(Scroller, RowsNeverWrap) {
+  F->TimeStep = 50.0;
+  for (int call = 0; call < 60; ++call) F->DrawScroller();  // 3000 units: all rows past the top
+  FillSurface(F->DXDraw1.Surface, 0xFFFF);
+  F->DrawScroller();
+  EXPECT_EQ(TopInk(), -1);
+  EXPECT_EQ(F->ScrollRows[80].Y, 1602.0 - 61 * 50.0);
 }
 
 }  // namespace

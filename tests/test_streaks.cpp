@@ -4,18 +4,16 @@
 
 #include "app/random.h"
 #include "app/rounding.h"
-#include "platform/headless/headless_show.h"
 #include "render/blend.h"
 #include "tests/test_common.h"
+#include "tests/test_scene_fixture.h"
 
 namespace {
 
-struct StreakFixture : ::testing::Test {
-  THeadlessShow Show{{"-nosound", "-scene7"}, 11u};
-  TForm1* F = nullptr;
+struct StreakFixture : SceneTest {
+  StreakFixture() : SceneTest({"-scene7"}, 11u) {}
   void SetUp() override {
-    ASSERT_TRUE(Show.Start());
-    F = Show.Form.get();
+    SceneTest::SetUp();
     // Every streak at the start, slow: none jumps back in one call.
     for (int i = 100; i <= 280; ++i) F->Streaks[i] = TStreak{1.0, 1};
   }

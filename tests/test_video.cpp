@@ -2,8 +2,15 @@
 // videos through ffmpeg, which ffprobe and ffmpeg read back, picture by
 // picture and sample by sample; and its failures leave nothing behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/hash.h"
@@ -106,17 +114,93 @@ std::string ErrorLine(const std::string& err) {
   return at == std::string::npos ? "" : err.substr(at);
 }
 
-// Processes whose command line contains text.
-int ProcessesNaming(const std::string& text) {
-  int found = 0;
+// The runner started in dir without a shell (so that the test knows its
+// id), with stdout and stderr going to files beside dir.
+struct TStarted {
+  pid_t Pid = -1;
+  fs::path Out, Err;
+};
+
+TStarted StartRunner(const fs::path& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& settings) {
+  TStarted started{-1, Beside(dir, ".out"), Beside(dir, ".err")};
+  std::vector<std::string> all{DM_CAPTURE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> env = EnvironmentWith(settings);
+  std::vector<char*> argv = Pointers(all), envp = Pointers(env);
+  const int o = ::open(started.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int e = ::open(started.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  started.Pid = ::fork();
+  if (started.Pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0), ::dup2(o, 1), ::dup2(e, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(o), ::close(e), ::close(in);
+  return started;
+}
+
+// The exit code, or 128 + the signal that ended it.
+int WaitFor(const TStarted& started) {
+  int status = 0;
+  while (::waitpid(started.Pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Polls what for up to seconds; true once it holds.
+template <typename F>
+bool Within(double seconds, F what) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!what()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The state letter and the parent of a process, from /proc; false when it
+// is gone.
+bool ProcessState(pid_t pid, char& state, pid_t& parent) {
+  const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(stat.substr(close + 1));
+  long ppid = 0;
+  fields >> state >> ppid;
+  parent = pid_t(ppid);
+  return bool(fields);
+}
+
+// The id of a running ffmpeg whose parent is pid, or -1.
+pid_t FfmpegChildOf(pid_t pid) {
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string cmdline = Slurp(e.path() / "cmdline");
-    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    if (cmdline.find(text) != std::string::npos) ++found;
+    char state = 0;
+    pid_t parent = 0;
+    const pid_t child = pid_t(std::stol(name));
+    if (!ProcessState(child, state, parent) || parent != pid || state == 'Z') continue;
+    std::string comm = Slurp(e.path() / "comm");
+    if (comm == "ffmpeg\n") return child;
   }
-  return found;
+  return -1;
+}
+
+// True once the process has ended (gone, or dead and not yet reaped).
+bool Ended(pid_t pid) {
+  char state = 0;
+  pid_t parent = 0;
+  return !ProcessState(pid, state, parent) || state == 'Z' || state == 'X';
+}
+
+// The size of the file, or 0 when there is none.
+uintmax_t SizeOf(const fs::path& file) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(file, ec);
+  return ec ? 0 : size;
 }
 
 }  // namespace
@@ -181,10 +265,13 @@ TEST(Video, NoSoundMakesPicturesOnly) {
 // Without --frames the video runs to the show's end: from scene 6, the
 // untimed first tick and 14 more flash ticks (clock 1 to 15), scene 7's 690
 // (clock 1 to 691) and the tick that ends the show. That last tick presents
-// nothing, so it repeats the picture before it.
+// nothing, so it repeats the picture before it; it also frees the music, so
+// its 40 ms of sound are silence. The progress line knows the 706 frames
+// from the first one on.
 TEST(Video, RunsToTheEndOfTheShowWithOneFramePerTick) {
   const fs::path dir = FreshDir("dm-video-end");
-  const TRun run = RunShellIn(dir, Capture("--seed 3 --trace --video show.mkv -- -nosound -scene6"));
+  AddTune(dir);
+  const TRun run = RunShellIn(dir, Capture("--seed 3 --trace --video show.mkv -- -scene6"));
   ASSERT_EQ(run.Code, 0) << run.Err;
   const std::vector<uint64_t> traced = TraceHashes(run.Out);
   ASSERT_EQ(traced.size(), 15u + 690u + 1u);
@@ -194,6 +281,15 @@ TEST(Video, RunsToTheEndOfTheShowWithOneFramePerTick) {
   EXPECT_EQ(decoded, traced);
   EXPECT_EQ(decoded[705], decoded[704]);
   EXPECT_NE(decoded[705], 0u);
+
+  const std::string pcm = DecodedSound(dir / "show.mkv");
+  const size_t tick = 4 * 1764;
+  ASSERT_EQ(pcm.size(), 707 * tick);
+  EXPECT_EQ(pcm.find_first_not_of('\0', 706 * tick), std::string::npos);
+  EXPECT_LT(pcm.find_first_not_of('\0', 705 * tick), 706 * tick);  // the music up to the end
+
+  EXPECT_NE(run.Err.find("video: frame 1 of 706, scene 6,"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("video: 706 frames, scene 8, done in "), std::string::npos) << run.Err;
   fs::remove_all(dir);
 }
 
@@ -216,6 +312,11 @@ TEST(Video, FailuresExitTwoWithOneLineAndLeaveNothing) {
       {"ffmpeg fails at the end", "cat >/dev/null; echo 'muxer broke' >&2; exit 3", false, "show.mkv",
        "ffmpeg failed (exit status 3): muxer broke"},
       {"ffmpeg killed", "head -c 100000 >/dev/null; kill -9 $$", false, "show.mkv", "ffmpeg was killed by signal 9"},
+      // Only a regular file is replaced: nothing is renamed over these.
+      {"a device", nullptr, false, "device", "cannot write device: it is a device, not a regular file"},
+      {"a FIFO", nullptr, false, "fifo", "cannot write fifo: it is a FIFO, not a regular file"},
+      {"a link to a device", nullptr, false, "to-device", "cannot write to-device: it is a device, not a regular file"},
+      {"a link loop", nullptr, false, "loop", "cannot write loop: Too many levels of symbolic links"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -224,6 +325,15 @@ TEST(Video, FailuresExitTwoWithOneLineAndLeaveNothing) {
     fs::create_directories(dir / "sub");
     fs::create_directories(dir / "bin");
     fs::create_directories(dir / "tmp");
+    // The device the runner once renamed a video over: /dev/full's numbers,
+    // in the test's own folder (root only).
+    if (::mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 && std::string(c.Name) == "a device") {
+      fs::remove_all(dir);
+      continue;
+    }
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir / "to-device");
+    fs::create_symlink("loop", dir / "loop");
     std::string path = "PATH=/usr/bin:/bin";
     if (c.FakeFfmpeg != nullptr) {
       std::ofstream(dir / "bin" / "ffmpeg") << "#!/bin/sh\n" << c.FakeFfmpeg << "\n";
@@ -240,23 +350,91 @@ TEST(Video, FailuresExitTwoWithOneLineAndLeaveNothing) {
     EXPECT_EQ(line.find('\n'), line.size() - 1) << run.Err;
     EXPECT_EQ(Names(dir), before);
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_TRUE(!fs::exists(dir / "device") || fs::is_character_file(dir / "device"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-device"));
     fs::remove_all(dir);
   }
 }
 
-// Stopped by a signal in the middle, the runner stops ffmpeg and deletes
-// what it had written.
-TEST(Video, InterruptedCaptureStopsFfmpegAndLeavesNothing) {
-  const fs::path dir = FreshDir("dm-video-interrupt");
+// A symbolic link is written through: the video replaces the file it leads
+// to (here through a relative link to a link), and the links stay.
+TEST(Video, SymbolicLinkIsWrittenThrough) {
+  const fs::path dir = FreshDir("dm-video-link");
+  fs::create_directories(dir / "store");
+  std::ofstream(dir / "store" / "old.mkv") << "an older video";
+  fs::create_symlink("store/old.mkv", dir / "middle.mkv");
+  fs::create_symlink("middle.mkv", dir / "show.mkv");
+  const TRun run = RunShellIn(dir, Capture("--seed 1 --frames 5 --video show.mkv -- -nosound"));
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(fs::read_symlink(dir / "show.mkv"), "middle.mkv");
+  EXPECT_EQ(fs::read_symlink(dir / "middle.mkv"), "store/old.mkv");
+  EXPECT_EQ(Names(dir / "store"), std::set<std::string>{"old.mkv"});
+  const auto streams = Streams(dir / "store" / "old.mkv");
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].at("nb_read_frames"), "5");
+  fs::remove_all(dir);
+}
+
+// Stopped by a signal in the middle, once ffmpeg is writing the video with
+// its sound, the runner stops ffmpeg, deletes what it had written and says
+// which signal; a closed terminal (SIGHUP) counts as a stop like the others.
+TEST(Video, StopSignalsEndFfmpegAndLeaveNothing) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const fs::path dir = FreshDir("dm-video-stop");
+    AddTune(dir);
+    fs::create_directories(dir / "tmp");
+    const TStarted runner =
+        StartRunner(dir, {"--seed", "1", "--trace", "--video", "show.mkv"}, {"TMPDIR=" + (dir / "tmp").string()});
+    ASSERT_GT(runner.Pid, 0);
+    const fs::path partial = dir / (".show.mkv.partial-" + std::to_string(runner.Pid));
+    pid_t ffmpeg = -1;
+    const bool writing = Within(60, [&] { return (ffmpeg = FfmpegChildOf(runner.Pid)) > 0 && SizeOf(partial) > 0; });
+    ::kill(runner.Pid, signal);
+    const int code = WaitFor(runner);
+    ASSERT_TRUE(writing);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(ErrorLine(Slurp(runner.Err)),
+              std::string("driftmosaic-capture: stopped by ") + (signal == SIGTERM ? "SIGTERM" : signal == SIGHUP ? "SIGHUP" : "SIGINT") +
+                  "; no video written\n");
+    // The trace of the ticks so far, in whole lines.
+    const std::string out = Slurp(runner.Out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.rfind("frame=", 0), 0u);
+    EXPECT_TRUE(Ended(ffmpeg));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"driftb.mo3", "tmp"}));
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    fs::remove_all(dir);
+  }
+}
+
+// Killed outright, the runner can clean up nothing, but ffmpeg ends with it
+// instead of writing on, even while its input stays open elsewhere (here the
+// test holds a second writer of its picture pipe, so no end of input comes),
+// and there is no folder or pipe of ffmpeg's left in TMPDIR; only the hidden
+// partial file stays.
+TEST(Video, FfmpegEndsWhenTheRunnerIsKilled) {
+  const fs::path dir = FreshDir("dm-video-kill");
+  AddTune(dir);
   fs::create_directories(dir / "tmp");
-  const TRun run = RunShellIn(dir, "TMPDIR='" + (dir / "tmp").string() + "' " +
-                                       Capture("--seed 1 --video show.mkv -- -nosound") +
-                                       " 2>/dev/null & p=$!; sleep 1; kill -TERM $p; wait $p; echo $?");
-  EXPECT_EQ(run.Out, "2\n");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"tmp"});
+  const TStarted runner =
+      StartRunner(dir, {"--seed", "1", "--video", "show.mkv"}, {"TMPDIR=" + (dir / "tmp").string()});
+  ASSERT_GT(runner.Pid, 0);
+  const fs::path partial = dir / (".show.mkv.partial-" + std::to_string(runner.Pid));
+  pid_t ffmpeg = -1;
+  const bool writing = Within(60, [&] { return (ffmpeg = FfmpegChildOf(runner.Pid)) > 0 && SizeOf(partial) > 0; });
+  const int holder =
+      writing ? ::open(("/proc/" + std::to_string(ffmpeg) + "/fd/0").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  ::kill(runner.Pid, SIGKILL);
+  EXPECT_EQ(WaitFor(runner), 128 + SIGKILL);
+  ASSERT_TRUE(writing);
+  EXPECT_GE(holder, 0);
+  const bool ended = Within(10, [&] { return Ended(ffmpeg); });
+  if (holder >= 0) ::close(holder);
+  EXPECT_TRUE(ended);
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
-  // No ffmpeg still writing beside the requested name.
-  EXPECT_EQ(ProcessesNaming(dir.string() + "/.show.mkv.partial-"), 0);
   fs::remove_all(dir);
 }
 

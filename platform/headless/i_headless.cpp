@@ -4,6 +4,11 @@ uint32_t THeadlessHost::MillisecondsSinceMidnight() {
   return SystemTimeOfDay ? UtcMillisecondsSinceMidnight() : TimeOfDay;
 }
 
+void THeadlessHost::HaltForMusic(TMusicFailure why) {
+  if (OnMusicHalt) OnMusicHalt(why);
+  TShowHost::HaltForMusic(why);
+}
+
 bool THeadlessDisplay::Open(bool fullScreen, const TDisplayMode&, TDisplayMode& obtained) {
   FullScreen = fullScreen;
   if (OpenFails) return false;

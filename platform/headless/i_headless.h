@@ -64,6 +64,11 @@ class THeadlessHost final : public TShowHost {
   void HideCursor() override {}
   void* ForegroundWindow() override { return nullptr; }
   int32_t MusicDevice() override { return Device; }
+  // A failure to start the music: OnMusicHalt when set (the runner, which
+  // cleans up, says why and ends with its own exit code; it never returns),
+  // otherwise the show's own ending, at once and silently.
+  std::function<void(TMusicFailure why)> OnMusicHalt;
+  [[noreturn]] void HaltForMusic(TMusicFailure why) override;
 };
 
 

@@ -2,49 +2,29 @@
 // thread. It registers itself with the music component when the program
 // starts, so BASS_Init with the default device plays through it.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "music/audio_output.h"
+#include "platform/sdl/i_quiet_libs.h"
 
 namespace {
 
 constexpr uint16_t BufferFrames = 1024;
-
-// The sound libraries under SDL (alsa-lib) print their own complaints to
-// stderr when no card is found; the show stays silent, so stderr points at
-// /dev/null while the output is opened.
-class TQuietStderr {
- public:
-  TQuietStderr() {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    Saved = ::dup(2);
-    if (Saved >= 0) ::dup2(null, 2);
-    ::close(null);
-  }
-  ~TQuietStderr() {
-    if (Saved < 0) return;
-    ::dup2(Saved, 2);
-    ::close(Saved);
-  }
-
- private:
-  int Saved = -1;
-};
 
 class TSdlAudioOutput final : public IAudioOutput {
  public:
   ~TSdlAudioOutput() override { Close(); }
 
   bool Open(uint32_t rate, TAudioPull pull, void* context) override {
-    TQuietStderr quiet;
     // Audio alone: a failing audio driver must not take video down with it.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SubsystemUp = true;
+    // The sound libraries complain on stderr of a missing card or server;
+    // the show stays silent through their own log hooks, not by taking the
+    // whole process's stderr away.
+    SilenceSoundLibraryLogs();
     Pull = pull;
     Context = context;
     Rate = rate;
@@ -70,9 +50,11 @@ class TSdlAudioOutput final : public IAudioOutput {
   }
 
   void Close() override {
-    if (Device != 0) SDL_CloseAudioDevice(Device);
+    // At exit, after SDL_Quit, SDL has closed the device itself.
+    const bool sdlAudioUp = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (Device != 0 && sdlAudioUp) SDL_CloseAudioDevice(Device);
     Device = 0;
-    if (SubsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SubsystemUp && sdlAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SubsystemUp = false;
   }
 

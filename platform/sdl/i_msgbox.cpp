@@ -216,7 +216,10 @@ void ShowMessageBox(const char* caption, const std::string& text,
                                      box.Height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
   if (win == nullptr) return;
   SDL_ShowCursor(SDL_DISABLE);
+  // Drawn into the window's own pixels where the desktop offers them (X11);
+  // elsewhere (Wayland) by whatever renderer SDL has.
   SDL_Renderer* renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(win, -1, 0);
   SDL_Texture* texture = renderer != nullptr ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                                  SDL_TEXTUREACCESS_STREAMING, box.Width, box.Height)
                                              : nullptr;

@@ -7,28 +7,90 @@
 
 #include "app/form.h"
 #include "platform/sdl/i_msgbox.h"
+#include "platform/sdl/i_startup.h"
+#include "platform/sdl/i_wayland.h"
+#include "platform/sdl/i_x11.h"
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The SDL video drivers worth trying for the displays the environment
+// names, in SDL's own order of preference; empty when it names none.
+std::string DriversFor(const std::string& x11, const std::string& wayland) {
+  if (!x11.empty() && !wayland.empty()) return "x11,wayland";
+  if (!x11.empty()) return "x11";
+  if (!wayland.empty()) return "wayland";
+  return "";
+}
+
+}  // namespace
 
 bool InitVideo(std::string& error) {
-  // The show writes no file: the GL driver that SDL's renderer loads would
-  // otherwise keep a shader cache in the user's home folder.
+  // The show writes no file: the GL drivers would otherwise keep shader
+  // caches in the user's home folder (Mesa, older Mesa, NVIDIA).
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-  // A 512 x 384 frame needs no GL: SDL's software renderer, presenting
-  // through the window's own framebuffer (not a GL texture), starts in half
-  // the time and holds a sixth of the memory, with no GL driver loaded.
+  setenv("MESA_GLSL_CACHE_DISABLE", "true", 1);
+  setenv("__GL_SHADER_DISK_CACHE", "0", 1);
+  // The message box needs no GL: SDL's software renderer, drawing into the
+  // window's own pixels (not a GL texture), starts in half the time with no
+  // GL driver loaded. The show's display picks its own way (i_present.h).
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  GuardAgainstLateWakeups();
+  const std::string x11 = Environment("DISPLAY"), wayland = Environment("WAYLAND_DISPLAY");
+  const std::string drivers = DriversFor(x11, wayland);
+  const bool chosen = !Environment("SDL_VIDEODRIVER").empty();
+  if (!chosen && drivers.empty()) {
+    error = NoDisplayNamed;
+    return false;
+  }
+  // Only the displays that the environment names are tried: SDL would
+  // otherwise go on to Wayland's default socket (which prints its own
+  // complaint) and end on its invisible offscreen driver. SDL_VIDEODRIVER,
+  // when set, still wins.
+  if (!chosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  const std::string tried = chosen ? Environment("SDL_VIDEODRIVER") : drivers;
+  const bool waylandFirst = tried.rfind("wayland", 0) == 0 || (x11.empty() && tried.find("wayland") != std::string::npos);
+  if (waylandFirst && FindWaylandSeat() == TWaylandSeat::NoSeat) {
+    // SDL would crash on a compositor without a seat: X11 instead, where
+    // there is one, or a plain word why not.
+    if (x11.empty()) {
+      error = NoWaylandSeat(wayland.empty() ? "wayland-0" : wayland);
+      return false;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = NoDisplayAnswers(x11, wayland, SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) {
-    error = SDL_GetError();
-    if (error.empty()) error = "No display could be opened (SDL video driver: offscreen).";
+    error = NoDisplayAnswers(x11, wayland, "SDL found only its offscreen driver");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   return true;
+}
+
+std::string NoWaylandSeat(const std::string& wayland) {
+  return "cannot start on the Wayland display WAYLAND_DISPLAY=" + wayland +
+         ": it offers no seat (no keyboard or pointer), which SDL needs to start. Start the show on a desktop "
+         "with a keyboard, or on an X display, e.g. DISPLAY=:0.";
+}
+
+std::string NoDisplayAnswers(const std::string& x11, const std::string& wayland, const std::string& reason) {
+  std::string text = "no display found: ";
+  if (!x11.empty()) text += "the X display DISPLAY=" + x11 + " does not answer";
+  if (!x11.empty() && !wayland.empty()) text += ", and ";
+  if (!wayland.empty()) text += "the Wayland display WAYLAND_DISPLAY=" + wayland + " does not answer";
+  if (x11.empty() && wayland.empty()) text += "no display could be opened";
+  text += " (" + reason + "). Start the show on a running desktop, or name one, e.g. DISPLAY=:0.";
+  return text;
 }
 
 uint64_t MonotonicNanoseconds() {
@@ -41,6 +103,8 @@ void TSdlHost::ShowMessage(const char* caption, const std::string& text) {
   // While the box is up, the show's window still repaints when exposed.
   ShowMessageBox(caption, text, [this](const SDL_Event& e) { Display.HandleEvent(e); });
 }
+
+void TSdlHost::HaltForMusic(TMusicFailure why) { HaltShowForMusic(why, Display); }
 
 uint16_t VirtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return uint16_t('A' + (key - SDLK_a));

@@ -13,10 +13,20 @@
 
 class TForm1;
 
-// Initialises SDL's video on its own (the music opens audio separately).
-// False, with SDL's error text in error, when there is no real display:
-// SDL falls back silently to its offscreen driver when no X server answers.
+// Initialises SDL's video on its own (the music opens audio separately), on
+// the displays that DISPLAY (X11) and WAYLAND_DISPLAY (Wayland) name.
+// False, with a plain sentence in error, when there is no display to show
+// on: none named, or none that answers (SDL would otherwise settle
+// silently on its invisible offscreen driver).
 bool InitVideo(std::string& error);
+
+// The sentences for the two cases.
+inline constexpr const char* NoDisplayNamed =
+    "no display found: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set. Start the show on a "
+    "desktop, or name one, e.g. DISPLAY=:0.";
+std::string NoDisplayAnswers(const std::string& x11, const std::string& wayland, const std::string& reason);
+// A Wayland compositor without a seat, and no X display to go to instead.
+std::string NoWaylandSeat(const std::string& wayland);
 
 // Nanoseconds of the monotonic clock; the millisecond count is this / 10^6.
 uint64_t MonotonicNanoseconds();
@@ -32,6 +42,8 @@ class TSdlHost : public TShowHost {
   void HideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
   void* ForegroundWindow() override { return Display.Window(); }
   int32_t MusicDevice() override { return -1; }
+  // Says why on stderr, closes the music and the window, exits with 1.
+  [[noreturn]] void HaltForMusic(TMusicFailure why) override;
 
   bool Terminated() const { return TerminateRequested; }
 

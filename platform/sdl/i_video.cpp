@@ -4,6 +4,19 @@
 
 #include "app/form.h"
 
+TDisplayMode DesktopDepth(uint32_t pixelFormat) {
+  TDisplayMode mode;
+  mode.BitCount = int32_t(SDL_BITSPERPIXEL(pixelFormat));
+  int bpp = 0;
+  Uint32 r = 0, g = 0, b = 0, a = 0;
+  const bool masks = SDL_PixelFormatEnumToMasks(pixelFormat, &bpp, &r, &g, &b, &a) == SDL_TRUE;
+  // Fifteen bits of colour in 16-bit pixels: a 16-bit desktop with the 555
+  // layout, which the show draws.
+  if (mode.BitCount == 15 && SDL_BYTESPERPIXEL(pixelFormat) == 2) mode.BitCount = 16;
+  mode.GreenMask = (mode.BitCount == 16 && masks) ? g : 0x07E0;
+  return mode;
+}
+
 TDisplayMode NegotiateDesktopMode(bool fullScreen, const TDisplayMode& requested) {
   TDisplayMode mode = requested;
   mode.Pitch = 0;
@@ -18,11 +31,9 @@ TDisplayMode NegotiateDesktopMode(bool fullScreen, const TDisplayMode& requested
     mode.BitCount = 0;
     return mode;
   }
-  mode.BitCount = int32_t(SDL_BITSPERPIXEL(desktop.format));
-  int bpp = 0;
-  Uint32 r = 0, g = 0, b = 0, a = 0;
-  const bool masks = SDL_PixelFormatEnumToMasks(desktop.format, &bpp, &r, &g, &b, &a) == SDL_TRUE;
-  mode.GreenMask = (mode.BitCount == 16 && masks) ? g : 0x07E0;
+  const TDisplayMode depth = DesktopDepth(desktop.format);
+  mode.BitCount = depth.BitCount;
+  mode.GreenMask = depth.GreenMask;
   return mode;
 }
 
@@ -35,6 +46,18 @@ SDL_Rect FitPicture(int32_t outW, int32_t outH, int32_t frameW, int32_t frameH) 
   else
     h = int64_t(outW) * frameH / frameW;
   return SDL_Rect{int((outW - w) / 2), int((outH - h) / 2), int(w), int(h)};
+}
+
+void BuildPixelTable(TPixelLayout layout, const SDL_PixelFormat& format, TPixelTable& table) {
+  const bool wide = format.BytesPerPixel == 4;
+  std::vector<uint32_t>& wideTable = table.Wide;
+  std::vector<uint16_t>& narrowTable = table.Narrow;
+  if (wide) wideTable.resize(65536); else narrowTable.resize(65536);
+  for (uint32_t p = 0; p < 65536; ++p) {
+    const uint32_t rgb = WidenToRgb(layout, uint16_t(p));
+    const uint32_t value = SDL_MapRGB(&format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    if (wide) wideTable[p] = value; else narrowTable[p] = uint16_t(value);
+  }
 }
 
 TSdlDisplay::TSdlDisplay() = default;
@@ -51,19 +74,26 @@ void TSdlDisplay::BuildLookup(TPixelLayout layout) {
 bool TSdlDisplay::Open(bool fullScreen, const TDisplayMode& requested, TDisplayMode& obtained) {
   Close();
   IsFullScreen = fullScreen;
-  Uint32 flags = SDL_WINDOW_SHOWN;
+  const TPresentFacts facts = ReadPresentFacts(fullScreen);
+  ChosenPath = ChoosePresentPath(facts);
+  // Sharp pixels under desktop scaling: the back buffer has the screen's
+  // real pixel count, and the picture is scaled to that.
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (ChosenPath == TPresentPath::Renderer &&
+      (facts.RenderDriver == "opengl" || facts.RenderDriver == "opengles2" || facts.RenderDriver == "opengles"))
+    flags |= SDL_WINDOW_OPENGL;  // made for GL at once: the window keeps its id
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   int w = requested.Width, h = requested.Height;
   if (fullScreen) {
-    // Without a window manager a full-screen flag alone leaves the X window
-    // at its created size, so the window is created at the monitor's size.
+    // A window manager is asked for full screen; without one the window is
+    // created at the monitor's size, which the request alone would not give.
     SDL_Rect bounds{0, 0, 0, 0};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
     x = bounds.x;
     y = bounds.y;
     w = bounds.w;
     h = bounds.h;
-    flags |= SDL_WINDOW_BORDERLESS;
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   Win = SDL_CreateWindow(FormCaption, x, y, w, h, flags);
   if (Win == nullptr) return false;
@@ -71,16 +101,76 @@ bool TSdlDisplay::Open(bool fullScreen, const TDisplayMode& requested, TDisplayM
   obtained = Negotiate(fullScreen, requested);
   FrameW = obtained.Width;
   FrameH = obtained.Height;
-  BuildLookup(LayoutFromGreenMask(obtained.GreenMask));
+  TableLayout = LayoutFromGreenMask(obtained.GreenMask);
 
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  Renderer = SDL_CreateRenderer(Win, -1, 0);
-  if (Renderer == nullptr || !CreateTexture()) {
+  bool drawable = false;
+  if (ChosenPath == TPresentPath::Renderer) drawable = OpenRenderer();
+  if (!drawable && facts.VideoDriver == "x11") {
+    ChosenPath = TPresentPath::Software;
+    drawable = OpenSoftware();
+  }
+  if (!drawable && ChosenPath == TPresentPath::Software) {
+    // No window pixels to write (a driver without them): the renderer.
+    ChosenPath = TPresentPath::Renderer;
+    drawable = OpenRenderer();
+  }
+  if (!drawable) {
     // A window without anything to draw with: no frame surface.
     obtained.Width = obtained.Height = 0;
     FrameW = FrameH = 0;
   }
   Lost = false;
+  return true;
+}
+
+bool TSdlDisplay::OpenSoftware() {
+  if (FrameW <= 0 || FrameH <= 0) return false;
+  return TakeWindowSurface();
+}
+
+bool TSdlDisplay::TakeWindowSurface() {
+  WindowSurface = SDL_GetWindowSurface(Win);
+  if (WindowSurface == nullptr) return false;
+  const SDL_PixelFormat& format = *WindowSurface->format;
+  if (format.BytesPerPixel != 2 && format.BytesPerPixel != 4) {
+    WindowSurface = nullptr;
+    return false;
+  }
+  if (TableFormat != format.format || TableBuiltFor != TableLayout) {
+    BuildPixelTable(TableLayout, format, Table);
+    TableFormat = format.format;
+    TableBuiltFor = TableLayout;
+  }
+  OutW = WindowSurface->w;
+  OutH = WindowSurface->h;
+  PictureRect = FitPicture(OutW, OutH, FrameW, FrameH);
+  Map.Build(FrameW, FrameH, PictureRect.w, PictureRect.h);
+  // The borders are drawn here, once, never per frame.
+  FillOutput(TOutput{static_cast<uint8_t*>(WindowSurface->pixels), WindowSurface->pitch, format.BytesPerPixel},
+             OutW, OutH, SDL_MapRGB(&format, 0, 0, 0));
+  SDL_UpdateWindowSurface(Win);
+  return true;
+}
+
+bool TSdlDisplay::OpenRenderer() {
+  if (Win == nullptr || FrameW <= 0 || FrameH <= 0) return false;
+  int index = -1;
+  for (int i = 0; i < SDL_GetNumRenderDrivers() && index < 0; ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0) index = i;
+  }
+  if (index < 0) return false;
+  // The frame waits for the display's refresh: full screen never tears, and
+  // the ticks keep their own 40 ms clock.
+  Renderer = SDL_CreateRenderer(Win, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (Renderer == nullptr) return false;
+  BuildLookup(TableLayout);
+  if (!CreateTexture()) {
+    SDL_DestroyRenderer(Renderer);
+    Renderer = nullptr;
+    return false;
+  }
+  ClearVisible();
   return true;
 }
 
@@ -95,20 +185,43 @@ bool TSdlDisplay::CreateTexture() {
 }
 
 void TSdlDisplay::Refresh() {
-  if (Renderer == nullptr) return;
-  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Renderer);
-  if (Texture != nullptr) {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(Renderer, &outW, &outH);
-    const SDL_Rect dst = FitPicture(outW, outH, FrameW, FrameH);
-    SDL_RenderCopy(Renderer, Texture, nullptr, &dst);
+  if (Renderer != nullptr) {
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    if (Texture != nullptr) {
+      SDL_GetRendererOutputSize(Renderer, &OutW, &OutH);
+      PictureRect = FitPicture(OutW, OutH, FrameW, FrameH);
+      SDL_RenderCopy(Renderer, Texture, nullptr, &PictureRect);
+    }
+    SDL_RenderPresent(Renderer);
+  } else if (WindowSurface != nullptr) {
+    SDL_UpdateWindowSurface(Win);
   }
-  SDL_RenderPresent(Renderer);
 }
 
 void TSdlDisplay::Present(const TSurface& frame) {
-  if (Texture == nullptr || frame.Width != FrameW || frame.Height != FrameH || !frame.Exists()) return;
+  if (frame.Width != FrameW || frame.Height != FrameH || !frame.Exists()) return;
+  LastFrame = &frame;
+  if (Renderer != nullptr)
+    PresentRenderer(frame);
+  else if (WindowSurface != nullptr)
+    PresentSoftware(frame);
+}
+
+void TSdlDisplay::PresentSoftware(const TSurface& frame) {
+  if (frame.Layout != TableBuiltFor) {
+    TableLayout = TableBuiltFor = frame.Layout;
+    BuildPixelTable(TableLayout, *WindowSurface->format, Table);
+  }
+  const int32_t bytes = WindowSurface->format->BytesPerPixel;
+  uint8_t* origin = static_cast<uint8_t*>(WindowSurface->pixels) + size_t(PictureRect.y) * size_t(WindowSurface->pitch) +
+                    size_t(PictureRect.x) * size_t(bytes);
+  ScaleFrame(frame, Map, Table, TOutput{origin, WindowSurface->pitch, bytes});
+  SDL_UpdateWindowSurfaceRects(Win, &PictureRect, 1);
+}
+
+void TSdlDisplay::PresentRenderer(const TSurface& frame) {
+  if (Texture == nullptr) return;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(Texture, nullptr, &pixels, &pitch) != 0) return;
@@ -129,6 +242,12 @@ bool TSdlDisplay::TakeLost() {
   return lost;
 }
 
+bool TSdlDisplay::VisibleUsable() {
+  if (Win == nullptr) return false;
+  if (Renderer != nullptr) return Texture != nullptr || CreateTexture();
+  return WindowSurface != nullptr || (FrameW > 0 && TakeWindowSurface());
+}
+
 void TSdlDisplay::ClearVisible() {
   if (Texture != nullptr) {
     void* pixels = nullptr;
@@ -138,24 +257,36 @@ void TSdlDisplay::ClearVisible() {
         std::memset(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch), 0, size_t(FrameW) * 4);
       SDL_UnlockTexture(Texture);
     }
+    Refresh();
+  } else if (WindowSurface != nullptr) {
+    const int32_t bytes = WindowSurface->format->BytesPerPixel;
+    FillOutput(TOutput{static_cast<uint8_t*>(WindowSurface->pixels), WindowSurface->pitch, bytes}, OutW, OutH,
+               SDL_MapRGB(WindowSurface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(Win);
   }
-  Refresh();
 }
 
 void TSdlDisplay::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_RENDER_DEVICE_RESET:
-      // The textures went with the device: make ours anew.
-      CreateTexture();
+      // The textures went with the device: make ours anew (VisibleUsable
+      // tries again while it fails).
+      if (Renderer != nullptr) CreateTexture();
       Lost = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
       Lost = true;
       break;
     case SDL_WINDOWEVENT:
-      if (Win != nullptr && event.window.windowID == SDL_GetWindowID(Win) &&
-          (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      if (Win == nullptr || event.window.windowID != SDL_GetWindowID(Win)) break;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && Renderer == nullptr && WindowSurface != nullptr) {
+        // New window pixels: new maps, new borders, the last picture again.
+        WindowSurface = nullptr;
+        if (TakeWindowSurface() && LastFrame != nullptr) Present(*LastFrame);
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Refresh();
+      }
       break;
     default:
       break;
@@ -168,6 +299,10 @@ void TSdlDisplay::Close() {
   if (Win != nullptr) SDL_DestroyWindow(Win);
   Texture = nullptr;
   Renderer = nullptr;
+  WindowSurface = nullptr;
   Win = nullptr;
+  LastFrame = nullptr;
   FrameW = FrameH = 0;
+  OutW = OutH = 0;
+  PictureRect = SDL_Rect{0, 0, 0, 0};
 }

@@ -99,7 +99,7 @@ void InstallWebAudioOutput() { RegisterSystemAudioOutput(&CreateWebAudioOutput);
 void WebAudioPlayed(uint32_t opening, double frames) {
   if (Current == nullptr) return;
   Current->Heard(opening, frames);
-  MusicDeliverHeard();
+  DeliverHeardSyncs(Current->PlayedFrames());
   if (Current != nullptr) Current->TopUp();
 }
 

@@ -12,7 +12,7 @@
 EM_JS(void, PageMessage, (const char* caption, const char* text), {
   DriftPage.message(UTF8ToString(caption), UTF8ToString(text));
 });
-EM_JS(void, PageCannotStart, (int why), { DriftPage.cannotStart(why); });
+EM_JS(void, PageCannotStart, (const char* cause), { DriftPage.cannotStart(UTF8ToString(cause)); });
 EM_JS(void, PageHideCursor, (), { DriftPage.hideCursor(); });
 
 uint32_t TWebHost::timeGetTime() { return uint32_t(uint64_t(emscripten_get_now())); }
@@ -31,7 +31,7 @@ void TWebHost::HaltForMusic(TMusicFailure why) {
   // The output may be open already (a module that does not load): silence it.
   BASS_Free();
   Terminated = true;
-  PageCannotStart(int(why));
+  PageCannotStart(MusicFailureCause(why));
   throw TShowCannotStart{why};
 }
 

@@ -9,6 +9,14 @@ namespace {
 constexpr int Channels = 4;
 constexpr int Instruments = 9;
 
+// A letter and a number, "i1", "s9". (A literal + std::to_string makes GCC 12
+// warn of an overlapping copy inside std::string at -O2, wrongly.)
+std::string NumberedName(char letter, int number) {
+  std::string name(1, letter);
+  name += std::to_string(number);
+  return name;
+}
+
 std::vector<int16_t> ShortTone() {
   std::vector<int16_t> s(200);
   for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t((i % 20 < 10) ? 4000 : -4000);
@@ -44,7 +52,7 @@ std::vector<char> MakeXm(const std::vector<TTestCell>& cells, int rows) {
   }
   for (int i = 0; i < Instruments; ++i) {
     tune::TInstrument ins;
-    ins.Name = "i" + std::to_string(i + 1);
+    ins.Name = NumberedName('i', i + 1);
     ins.Sample = ShortTone();
     song.Instruments.push_back(ins);
   }
@@ -80,7 +88,7 @@ std::vector<char> MakeIt(const std::vector<TTestCell>& cells, int rows) {
     w.Text("IMPS", 4);
     w.Text("", 12);
     w.U8(0), w.U8(64), w.U8(1 | 2), w.U8(64);
-    w.Text("s" + std::to_string(i + 1), 26);
+    w.Text(NumberedName('s', i + 1), 26);
     w.U8(1), w.U8(32);
     w.U32(uint32_t(tone.size())), w.U32(0), w.U32(0), w.U32(8363), w.U32(0), w.U32(0);
     const size_t pointer = w.B.size();

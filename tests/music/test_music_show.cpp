@@ -1,14 +1,22 @@
 // The show's side of the music: every failure of the start ends the program
-// at once with exit code 0, silently, before a frame; "-nosound" keeps every
-// call but Escape's free away; a restart under "-loop" plays one copy; the
-// SDL output through its dummy and disk drivers.
+// at once, before a frame, through the host, which is told which failure it
+// was; the runner ends at once on a module that is no plain file too;
+// "-nosound" keeps every call but Escape's free away; a restart under
+// "-loop" plays one copy; the SDL output through its dummy and disk
+// drivers, and its sound libraries kept off stderr without taking stderr
+// away from the rest of the program.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,7 +34,7 @@ namespace fs = std::filesystem;
 std::string TuneBytes() { return Slurp(DM_TUNE_FILE); }
 
 // How "driftb.mo3" is spoiled in the show's folder.
-enum class ESpoil { Missing, Empty, Garbage, Truncated, Directory };
+enum class ESpoil { Missing, Empty, Garbage, Truncated, Directory, Fifo, Device };
 
 void Spoil(const fs::path& dir, ESpoil how) {
   const fs::path file = dir / "driftb.mo3";
@@ -38,23 +46,34 @@ void Spoil(const fs::path& dir, ESpoil how) {
     case ESpoil::Garbage: write(std::string(5000, '?').c_str(), 5000); break;
     case ESpoil::Truncated: write(tune.data(), 100); break;  // cut inside the header
     case ESpoil::Directory: fs::create_directory(file); break;
+    case ESpoil::Fifo: ::mkfifo(file.c_str(), 0644); break;
+    case ESpoil::Device: fs::create_symlink("/dev/zero", file); break;
   }
 }
 
-TEST(MusicStartFailure, UnusableModuleEndsTheRunnerSilentlyBeforeAnyFrame) {
+// The runner ends at once, before its first frame, whatever the module's
+// name holds (a FIFO would make a blocking open wait for ever); unlike the
+// show it says why in one line, exits with code 2 and takes back the picture
+// folder it made.
+TEST(MusicStartFailure, UnusableModuleEndsTheRunnerAtOnceBeforeAnyFrame) {
   const struct {
     ESpoil How;
     const char* Name;
-  } cases[] = {{ESpoil::Missing, "missing"}, {ESpoil::Empty, "empty"}, {ESpoil::Garbage, "garbage"},
-               {ESpoil::Truncated, "truncated"}, {ESpoil::Directory, "directory"}};
+  } cases[] = {{ESpoil::Missing, "missing"},     {ESpoil::Empty, "empty"}, {ESpoil::Garbage, "garbage"},
+               {ESpoil::Truncated, "truncated"}, {ESpoil::Directory, "directory"}, {ESpoil::Fifo, "fifo"},
+               {ESpoil::Device, "device"}};
   for (const auto& c : cases) {
     const fs::path dir = FreshDir(std::string("dm-show-") + c.Name);
     Spoil(dir, c.How);
-    const TRun run = RunShellIn(dir, std::string(DM_CAPTURE) + " --seed 1 --trace --frames 5 --png frames");
-    EXPECT_EQ(run.Code, 0) << c.Name;
+    const TRun run =
+        RunShellIn(dir, std::string("timeout -s KILL 30 ") + DM_CAPTURE + " --seed 1 --trace --frames 5 --png frames");
+    EXPECT_NE(run.Code, -1) << c.Name << ": did not end by itself";
+    EXPECT_NE(run.Code, 137) << c.Name << ": did not end within 30 s";
+    EXPECT_EQ(run.Code, 2) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
-    EXPECT_EQ(run.Err, "") << c.Name;
-    EXPECT_TRUE(!fs::exists(dir / "frames") || fs::is_empty(dir / "frames")) << c.Name;
+    EXPECT_EQ(run.Err.rfind("driftmosaic-capture: cannot start the music: ", 0), 0u) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << c.Name << ": " << run.Err;
+    EXPECT_FALSE(fs::exists(dir / "frames")) << c.Name;
     fs::remove_all(dir);
   }
 }
@@ -68,32 +87,72 @@ TEST(MusicStartFailure, GoodModuleRunsTheRunner) {
   fs::remove_all(dir);
 }
 
-TEST(MusicStartFailure, WrongVersionAndFailedInitEndTheShowSilentlyBeforeAnyFrame) {
+// A host that notes why the music could not start, and leaves StartMusic
+// by throwing instead of ending the program.
+struct THalted {
+  TMusicFailure Why;
+};
+class TNotingHost final : public TShowHost {
+ public:
+  int32_t Device = 0;
+  uint32_t timeGetTime() override { return 0; }
+  uint32_t MillisecondsSinceMidnight() override { return 0; }
+  void ShowMessage(const char*, const std::string&) override {}
+  void Terminate() override {}
+  void HideCursor() override {}
+  void* ForegroundWindow() override { return nullptr; }
+  int32_t MusicDevice() override { return Device; }
+  [[noreturn]] void HaltForMusic(TMusicFailure why) override { throw THalted{why}; }
+};
+
+// StartMusic in a folder of the given module, with the given output device
+// and reported version; the failure the host was told, or nothing.
+std::optional<TMusicFailure> StartMusicIn(const fs::path& dir, int32_t device, uint32_t version) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  OverrideReportedVersion(version);
+  TNotingHost host;
+  host.Device = device;
+  THeadlessDisplay display;
+  TForm1 form({"driftmosaic-b"}, host, display, nullptr);
+  std::optional<TMusicFailure> why;
+  try {
+    form.StartMusic();
+  } catch (const THalted& halted) {
+    why = halted.Why;
+  }
+  OverrideReportedVersion(0);
+  BASS_Free();
+  fs::current_path(old);
+  return why;
+}
+
+// Each failure of the start reaches the host as what it is, so that the
+// host can name it to the user.
+TEST(MusicStartFailure, TheHostIsToldWhichFailureItWas) {
   const struct {
-    const char* Env;
-    const char* Args;
     const char* Name;
+    std::optional<ESpoil> How;  // nothing: the good tune
+    int32_t Device;
+    uint32_t Version;
+    std::optional<TMusicFailure> Why;
   } cases[] = {
-      {"SDL_AUDIODRIVER=dummy", "--wrong-version", "version"},
-      {"SDL_AUDIODRIVER=nonexistent", "", "no driver"},
+      {"good", std::nullopt, 0, 0, std::nullopt},
+      {"version", std::nullopt, 0, 0x00020004, TMusicFailure::WrongVersion},
+      {"no device", std::nullopt, 5, 0, TMusicFailure::NoOutput},
+      {"missing", ESpoil::Missing, 0, 0, TMusicFailure::NoModule},
+      {"directory", ESpoil::Directory, 0, 0, TMusicFailure::ModuleNotAFile},
+      {"fifo", ESpoil::Fifo, 0, 0, TMusicFailure::ModuleNotAFile},
+      {"garbage", ESpoil::Garbage, 0, 0, TMusicFailure::ModuleNotMusic},
+      {"empty", ESpoil::Empty, 0, 0, TMusicFailure::ModuleNotMusic},
   };
   for (const auto& c : cases) {
-    const fs::path dir = FreshDir("dm-show-probe");
-    fs::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
-    const TRun run = RunShellIn(dir, std::string(c.Env) + " " + DM_MUSIC_PROBE + " " + c.Args);
-    EXPECT_EQ(run.Code, 0) << c.Name;
-    EXPECT_EQ(run.Out, "") << c.Name;
-    EXPECT_EQ(run.Err, "") << c.Name;
+    const fs::path dir = FreshDir("dm-show-start");
+    if (c.How) Spoil(dir, *c.How);
+    else fs::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
+    EXPECT_EQ(StartMusicIn(dir, c.Device, c.Version), c.Why) << c.Name;
     fs::remove_all(dir);
   }
-  // The same show with a working output draws its frames.
-  const fs::path dir = FreshDir("dm-show-probe-good");
-  fs::copy_file(DM_TUNE_FILE, dir / "driftb.mo3");
-  const TRun run = RunShellIn(dir, std::string("SDL_AUDIODRIVER=dummy ") + DM_MUSIC_PROBE + " --ticks 3");
-  EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out, "frame 1\nframe 2\nframe 3\n");
-  EXPECT_EQ(run.Err, "");
-  fs::remove_all(dir);
 }
 
 // Runs the form in a folder holding the tune.
@@ -188,6 +247,44 @@ TEST(SdlAudioOutput, NonexistentDriverFailsTheInit) {
   ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
   EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr));
   EXPECT_FALSE(BASS_Free());
+}
+
+// alsa-lib, finding no card, would complain on stderr: its complaints are
+// kept off through its own error hook, while everything the program itself
+// writes to stderr meanwhile, from any thread, still arrives.
+TEST(SdlAudioOutput, OpeningKeepsLibraryNoiseOffStderrButNotTheProgramsOwnLines) {
+  const fs::path dir = FreshDir("dm-show-stderr");
+  const std::string errFile = (dir / "stderr.txt").string();
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("PULSE_SERVER", "unix:/dev/null", 1);  // ALSA's pulse plugin finds no server either
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::dup2(file, 2);
+  ::close(file);
+  std::atomic<bool> stop{false};
+  std::atomic<long> written{0};
+  std::thread writer([&] {
+    while (!stop) {
+      if (::write(2, "line\n", 5) == 5) ++written;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  while (written == 0) std::this_thread::yield();
+  const bool opened = BASS_Init(-1, 44100, 0, nullptr);
+  stop = true;
+  writer.join();
+  ::dup2(saved, 2);
+  ::close(saved);
+  BASS_Free();
+  ::unsetenv("PULSE_SERVER");
+  const std::string err = Slurp(errFile);
+  long lines = 0;
+  for (size_t at = err.find("line\n"); at != std::string::npos; at = err.find("line\n", at + 5)) ++lines;
+  EXPECT_EQ(lines, written.load()) << "lines written to stderr while the output opened were lost";
+  EXPECT_EQ(err.find("ALSA"), std::string::npos) << err.substr(0, 400);
+  EXPECT_EQ(err.size(), size_t(5 * lines)) << (opened ? "a card was found" : "no card");
+  fs::remove_all(dir);
 }
 
 TEST(SdlAudioOutput, DiskDriverWritesTheMusic) {

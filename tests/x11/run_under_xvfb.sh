@@ -1,6 +1,8 @@
 #!/bin/sh
-# Runs a test program under two private X servers without a window manager:
-# DISPLAY (also DM_X16_DISPLAY) at 1024x768, 16 bits, and DM_X24_DISPLAY at 1024x768, 24 bits.
+# Runs a test program under private X servers without a window manager:
+# DISPLAY (also DM_X16_DISPLAY) at 1024x768, 16 bits, DM_X24_DISPLAY at
+# 1024x768, 24 bits, DM_X15_DISPLAY at 1024x768, 15 bits (5-5-5), and
+# DM_XWIDE_DISPLAY at 1280x1024, 24 bits (no whole multiple of 512x384).
 # Each server picks a free display number itself (-displayfd); -noreset
 # keeps it from resetting when its last client leaves. Both are killed at
 # the end, whatever the test's outcome.
@@ -14,8 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-start_xvfb() {  # depth, file for the display number
-  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -noreset -nolisten tcp 3>"$2" >"$dir/xvfb$1.log" 2>&1 &
+start_xvfb() {  # size and depth, file for the display number
+  Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$2" >"$dir/xvfb$1.log" 2>&1 &
   pids="$pids $!"
   i=0
   while [ ! -s "$2" ]; do
@@ -25,12 +27,16 @@ start_xvfb() {  # depth, file for the display number
   done
 }
 
-start_xvfb 16 "$dir/d16"
-start_xvfb 24 "$dir/d24"
+start_xvfb 1024x768x16 "$dir/d16"
+start_xvfb 1024x768x24 "$dir/d24"
+start_xvfb 1024x768x15 "$dir/d15"
+start_xvfb 1280x1024x24 "$dir/dwide"
 DISPLAY=":$(tr -d '\n' <"$dir/d16")"
 DM_X24_DISPLAY=":$(tr -d '\n' <"$dir/d24")"
+DM_X15_DISPLAY=":$(tr -d '\n' <"$dir/d15")"
+DM_XWIDE_DISPLAY=":$(tr -d '\n' <"$dir/dwide")"
 DM_X16_DISPLAY=$DISPLAY
-export DISPLAY DM_X16_DISPLAY DM_X24_DISPLAY
+export DISPLAY DM_X16_DISPLAY DM_X24_DISPLAY DM_X15_DISPLAY DM_XWIDE_DISPLAY
 # The GL driver that SDL loads under X is unloaded at exit with allocations
 # of its own still held; the sanitizer build would report them as leaks of
 # the show, from a module it can no longer name. Leak checking of our own

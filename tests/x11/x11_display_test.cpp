@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/form.h"
+#include "platform/fonts/i_fonts.h"
+#include "platform/sdl/i_present.h"
 #include "platform/sdl/i_msgbox.h"
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
@@ -33,6 +35,14 @@ uint32_t Widened565(uint16_t p) {
   const uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
   return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
 }
+
+// A host that records the messages instead of showing the box.
+class TRecordingHost final : public TSdlHost {
+ public:
+  using TSdlHost::TSdlHost;
+  std::vector<std::string> Messages;
+  void ShowMessage(const char*, const std::string& text) override { Messages.push_back(text); }
+};
 
 class SdlDisplayTest : public ::testing::Test {
  protected:
@@ -156,6 +166,109 @@ TEST_F(SdlDisplayTest, FullScreenShowsEachFramePixelAsATwoByTwoBlock) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The picture as the reference scaler gives it: output (x, y) inside the
+// picture shows frame pixel (sx, sy), sx = (step / 2 + x * step) >> 16 with
+// step = (512 << 16) / picture width (rows alike); black outside.
+uint32_t ReferencePixel(const TSurface& frame, const SDL_Rect& picture, int32_t x, int32_t y) {
+  if (x < picture.x || x >= picture.x + picture.w || y < picture.y || y >= picture.y + picture.h) return 0;
+  const uint32_t stepX = (512u << 16) / uint32_t(picture.w), stepY = (384u << 16) / uint32_t(picture.h);
+  const uint32_t sx = (stepX / 2 + uint32_t(x - picture.x) * stepX) >> 16;
+  const uint32_t sy = (stepY / 2 + uint32_t(y - picture.y) * stepY) >> 16;
+  return Widened565(frame.Pixel(int32_t(sx), int32_t(sy)));
+}
+
+TEST_F(SdlDisplayTest, FullScreenOnAScreenOfNoWholeMultipleEqualsTheReferenceScaler) {
+  Open(DisplayWide());
+  TDisplayMode got;
+  ASSERT_TRUE(Device.Open(true, Requested, got));
+  EXPECT_EQ(Device.Path(), TPresentPath::Software);
+  const SDL_Rect picture = Device.Picture();
+  EXPECT_EQ(picture.x, 0);
+  EXPECT_EQ(picture.y, 32);
+  EXPECT_EQ(picture.w, 1280);
+  EXPECT_EQ(picture.h, 960);
+  const TSurface frame = PatternFrame();
+  std::vector<uint32_t> screen;
+  EXPECT_TRUE(PresentUntilShown(frame, [&] {
+    screen = ReadWindow(XDisplay, 0, 0, 0, 1280, 1024);
+    return screen.size() == size_t(1280 * 1024) && screen[size_t(991) * 1280 + 1279] == Widened565(frame.Pixel(511, 383));
+  }));
+  ASSERT_EQ(screen.size(), size_t(1280 * 1024));
+  int wrong = 0;
+  for (int32_t y = 0; y < 1024; ++y)
+    for (int32_t x = 0; x < 1280; ++x) wrong += screen[size_t(y) * 1280 + size_t(x)] != ReferencePixel(frame, picture, x, y);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Xvfb's GL is llvmpipe: the choice falls on the software path. Forced
+// with DRIFTMOSAIC_PRESENT=gpu, SDL's GL renderer shows the same picture.
+TEST_F(SdlDisplayTest, LlvmpipeGetsTheSoftwarePathAndTheForcedGpuPathShowsTheSamePicture) {
+  Open(Display16());
+  const std::string gl = ProbeGlRenderer();
+  EXPECT_TRUE(IsSoftwareRasteriser(gl)) << gl;
+  TPresentFacts facts = ReadPresentFacts(true);
+  facts.GpuDevice = true;  // as on a machine with a GPU: the GL driver is asked
+  facts.GlRenderer = gl;
+  EXPECT_EQ(ChoosePresentPath(facts), TPresentPath::Software);
+  TDisplayMode got;
+  ASSERT_TRUE(Device.Open(true, Requested, got));
+  EXPECT_EQ(Device.Path(), TPresentPath::Software);
+  Device.Close();
+
+  setenv(PresentVariable, "gpu", 1);
+  const bool opened = Device.Open(true, Requested, got);
+  unsetenv(PresentVariable);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Device.Path(), TPresentPath::Renderer);
+  const TSurface frame = PatternFrame();
+  std::vector<uint32_t> screen;
+  EXPECT_TRUE(PresentUntilShown(frame, [&] {
+    screen = ReadRawPixels(XDisplay, 0, 0, 0, 1024, 768);
+    return screen.size() == size_t(1024 * 768) && screen.back() == frame.Pixel(511, 383);
+  }));
+  ASSERT_EQ(screen.size(), size_t(1024 * 768));
+  int wrong = 0;
+  for (int32_t y = 0; y < 768; ++y)
+    for (int32_t x = 0; x < 1024; ++x) wrong += screen[size_t(y) * 1024 + size_t(x)] != frame.Pixel(x / 2, y / 2);
+  EXPECT_EQ(wrong, 0);
+}
+
+// A 5-5-5 desktop (depth 15) is a 16-bit desktop with the 555 layout: the
+// window opens without a message, the show draws in 555, and the window
+// shows the frame's own words.
+TEST_F(SdlDisplayTest, FifteenBitDesktopPlaysWindowedInThe555Layout) {
+  Open(Display15());
+  TRecordingHost host(Device);
+  auto fonts = CreateFontEngine();
+  TForm1 form({"driftmosaic-b", "-windowed", "-nosound", "-scene0"}, host, Device, fonts.get());
+  form.FormCreate();
+  form.FormShow();
+  EXPECT_TRUE(host.Messages.empty()) << host.Messages.front();
+  ASSERT_TRUE(form.DXTimer1.Enabled);
+  EXPECT_EQ(form.DXDraw1.BitCount(), 16);
+  EXPECT_EQ(form.DXDraw1.Surface.Layout, TPixelLayout::Layout555);
+  for (int tick = 0; tick < 20; ++tick) form.DXTimer1Timer(1);
+  const TSurface& frame = form.DXDraw1.Surface;
+  int lit = 0, bit15 = 0;
+  for (int32_t y = 0; y < 384; ++y)
+    for (int32_t x = 0; x < 512; ++x) lit += frame.Pixel(x, y) != 0, bit15 += (frame.Pixel(x, y) & 0x8000) != 0;
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(bit15, 0);
+  const unsigned long id = XWindowOf(Device.Window());
+  std::vector<uint32_t> shown;
+  EXPECT_TRUE(PollUntil(Generous, [&] {
+    form.DXDraw1.PresentFrame();
+    shown = ReadRawPixels(XDisplay, id, 0, 0, 512, 384);
+    return shown.size() == size_t(512 * 384) && shown.back() == frame.Pixel(511, 383) && shown[0] == frame.Pixel(0, 0);
+  }));
+  ASSERT_EQ(shown.size(), size_t(512 * 384));
+  int wrong = 0;
+  for (int32_t y = 0; y < 384; ++y)
+    for (int32_t x = 0; x < 512; ++x) wrong += shown[size_t(y) * 512 + size_t(x)] != frame.Pixel(x, y);
+  EXPECT_EQ(wrong, 0);
+  form.DXDraw1.Finalize();
+}
+
 TEST_F(SdlDisplayTest, RenderResetsMarkTheSurfacesLostOnce) {
   Open(Display16());
   TDXDraw draw;
@@ -175,14 +288,6 @@ TEST_F(SdlDisplayTest, RenderResetsMarkTheSurfacesLostOnce) {
   }
   draw.Finalize();
 }
-
-// A host that records the messages instead of showing the box.
-class TRecordingHost final : public TSdlHost {
- public:
-  using TSdlHost::TSdlHost;
-  std::vector<std::string> Messages;
-  void ShowMessage(const char*, const std::string& text) override { Messages.push_back(text); }
-};
 
 TEST_F(SdlDisplayTest, TheFormSeesTheModeThatWasObtained) {
   struct Case {

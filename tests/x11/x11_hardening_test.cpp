@@ -137,6 +137,9 @@ TProcess StartTraced(const fs::path& dir, const fs::path& log, const std::vector
 TEST(HardenedLoopOnX11, FocusGoingAndComingBackPausesAndResumesFortyMsApart) {
   const std::string d = Display16();
   setenv("DISPLAY", d.c_str(), 1);
+  // A key left down by an earlier test would reach the window as it gains
+  // the focus.
+  ReleaseKeys(d);
   std::string error;
   ASSERT_TRUE(InitVideo(error)) << error;
   std::vector<TFocusEvent> focus;

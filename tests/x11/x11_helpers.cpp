@@ -28,6 +28,16 @@ std::string Display24() {
   return d != nullptr ? d : "";
 }
 
+std::string Display15() {
+  const char* d = std::getenv("DM_X15_DISPLAY");
+  return d != nullptr ? d : "";
+}
+
+std::string DisplayWide() {
+  const char* d = std::getenv("DM_XWIDE_DISPLAY");
+  return d != nullptr ? d : "";
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TProcess::~TProcess() {
@@ -39,15 +49,23 @@ TProcess::~TProcess() {
 }
 
 TProcess StartShow(const std::vector<std::string>& args, const std::string& display) {
+  if (display.empty()) return StartShowWith(args, {});
+  return StartShowWith(args, {"DISPLAY=" + display});
+}
+
+TProcess StartShowWith(const std::vector<std::string>& args, const std::vector<std::string>& settings) {
   TProcess process;
   char path[] = "/tmp/dm-show-stderr.XXXXXX";
   const int fd = mkstemp(path);
   process.StderrPath = path;
 
+  // The show runs on the displays given, whatever this process was given.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+        std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
+      env.emplace_back(*e);
+  env.insert(env.end(), settings.begin(), settings.end());
   std::vector<char*> envp = Pointers(env);
 
   std::vector<std::string> all{DM_SHOW};
@@ -197,5 +215,10 @@ void ReleaseKeys(const std::string& display) {
 }
 
 void SendKey(const std::string& display, unsigned long id, const char* key) {
-  CommandOutput("DISPLAY='" + display + "' xdotool key --window " + std::to_string(id) + " " + key);
+  // The key's release may find the window gone (the key ended the show);
+  // xdotool's complaint about that is no news, but it can leave the key down
+  // on the server, where SDL would report it to the next window that gains
+  // the focus: release it again on its own.
+  CommandOutput("DISPLAY='" + display + "' xdotool key --window " + std::to_string(id) + " " + key + " 2>/dev/null");
+  ReleaseKeys(display);
 }

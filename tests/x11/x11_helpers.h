@@ -12,9 +12,12 @@
 // The title of the show's window.
 inline constexpr const char* ShowCaption = "driftmosaic-b [zub]";
 
-// The 16-bit and 24-bit displays that the wrapper script started.
+// The displays that the wrapper script started: 1024 x 768 at 16, 24 and
+// 15 bits, and 1280 x 1024 at 24 bits.
 std::string Display16();
 std::string Display24();
+std::string Display15();
+std::string DisplayWide();
 
 // A started process and the file its stderr goes to. When the record goes
 // away, so do the file and the process, if it still runs (a test that stopped
@@ -33,6 +36,9 @@ struct TProcess {
 // Starts the show with the given arguments on the given display (an empty
 // display unsets DISPLAY). Its stderr goes to a temporary file.
 TProcess StartShow(const std::vector<std::string>& args, const std::string& display);
+// The same with DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER taken away and
+// the given settings ("NAME=value") added.
+TProcess StartShowWith(const std::vector<std::string>& args, const std::vector<std::string>& settings);
 // The exit code once the process has ended, or nothing after timeoutMs
 // (the process is then killed).
 std::optional<int> WaitForExit(TProcess& process, int timeoutMs);

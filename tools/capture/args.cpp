@@ -1,4 +1,5 @@
 #include <charconv>
+#include <set>
 
 #include "tools/capture/runner.h"
 #include "tools/capture/video.h"
@@ -7,7 +8,8 @@ const char* const RunnerUsage =
     "usage: driftmosaic-capture [options] [-- show options]\n"
     "  --frames N        stop after N ticks (default: run to the end of the show)\n"
     "  --seed N          seed every reset with N instead of the time of day\n"
-    "  --frame-ms LIST   comma-separated virtual work per tick in ms; the last repeats (default 0)\n"
+    "  --frame-ms LIST   comma-separated virtual work per tick in ms; the last repeats (default 0);\n"
+    "                    at most a minute of music plays between two ticks\n"
     "  --clock-start MS  virtual millisecond count when the timer starts (default 0)\n"
     "  --layout 565|555  pixel layout of the headless display (default 565)\n"
     "  --png DIR         write presented frames as DIR/frame-NNNNN.png\n"
@@ -43,6 +45,9 @@ bool CheckVideoOptions(const TRunnerOptions& o, std::string& error) {
 bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& options, std::string& error,
                      bool& help) {
   help = false;
+  // Options with a value, once each: a second --video would otherwise drop
+  // the first file unasked, a second --seed the first seed.
+  std::set<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") {
@@ -60,6 +65,10 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
+        return false;
+      }
+      if (!given.insert(a).second) {
+        error = a + " is given twice";
         return false;
       }
       out = args[++i];
@@ -108,6 +117,7 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
       else return error = "--layout takes 565 or 555", false;
     } else if (a == "--png") {
       if (!value(v)) return false;
+      if (v.empty()) return error = "--png needs a folder name", false;
       options.PngDir = v;
     } else if (a == "--png-every") {
       uint32_t n;
@@ -115,6 +125,7 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, TRunnerOptions& optio
       options.PngEvery = n;
     } else if (a == "--wav") {
       if (!value(v)) return false;
+      if (v.empty()) return error = "--wav needs a file name", false;
       options.WavPath = v;
     } else if (a == "--video") {
       if (!value(v)) return false;

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,31 +17,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "app/form.h"
 #include "platform/pixel_rgb.h"
+#include "tools/capture/files.h"
+#include "tools/capture/signals.h"
 
 extern char** environ;
 
 static_assert(std::endian::native == std::endian::little, "the pictures are piped as little-endian B, G, R, 0");
 
 namespace {
-
-// Set by SIGINT and SIGTERM while a video is written, so the capture can
-// stop ffmpeg and delete its temporary file instead of dying half-way.
-volatile sig_atomic_t Interrupted = 0;
-void NoteInterrupt(int) { Interrupted = 1; }
-
-void CatchInterrupts() {
-  struct sigaction sa {};
-  sa.sa_handler = NoteInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  // A pipe whose reader is gone must fail the write, not kill the runner.
-  signal(SIGPIPE, SIG_IGN);
-}
 
 // The full path of an executable found on PATH, or "" when there is none.
 std::string FindOnPath(const std::string& name) {
@@ -70,9 +57,18 @@ std::vector<uint32_t> MakePalette(TPixelLayout layout) {
   return palette;
 }
 
-// The last line ffmpeg wrote to its log, or "" (it logs errors only).
-std::string LastLogLine(const std::string& path) {
-  std::ifstream in(path);
+// The last line ffmpeg wrote to its log, or "" (it logs errors only). The
+// log is read from its start without moving the offset ffmpeg writes at.
+std::string LastLogLine(int logFd) {
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(logFd, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    text.append(buffer, size_t(n));
+    at += n;
+  }
+  std::istringstream in(text);
   std::string line, last;
   while (std::getline(in, line)) {
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
@@ -82,12 +78,92 @@ std::string LastLogLine(const std::string& path) {
 }
 
 // How ffmpeg ended, with the last thing it logged.
-std::string FfmpegExitError(int status, const std::string& logPath) {
+std::string FfmpegExitError(int status, int logFd) {
   std::string error = WIFEXITED(status) ? "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")"
                                         : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-  const std::string said = LastLogLine(logPath);
+  const std::string said = logFd >= 0 ? LastLogLine(logFd) : "";
   if (!said.empty()) error += ": " + said;
   return error;
+}
+
+// A file without a name in TMPDIR (or /tmp), for ffmpeg's messages: it
+// goes with the last descriptor, however the runner ends.
+int OpenNamelessFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // File systems without unnamed files: a name, removed at once.
+  std::string name = dir + "/driftmosaic-capture-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// The descriptor moved to 10 or above (closing the old one), so that the
+// child's descriptors 0 to 3 can be set up without overwriting each other.
+int AboveStandardFds(int fd) {
+  if (fd < 0 || fd >= 10) return fd;
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  ::close(fd);
+  return high;
+}
+
+// Starts program with the given standard input, error output and, when
+// soundFd >= 0, descriptor 3 (standard output goes to the null device), in
+// its own process group, so that Ctrl-C reaches only the runner, which
+// decides. The kernel kills it when the runner dies, even by SIGKILL, so it
+// never writes on for nobody. Returns its id, or -1 with the reason.
+pid_t SpawnChild(const std::string& program, std::vector<std::string>& args, int inFd, int errFd, int soundFd,
+                 std::string& error) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int nullFd = AboveStandardFds(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  int status[2];  // the child's errno if exec fails; closed by a good exec
+  if (nullFd < 0 || ::pipe2(status, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    if (nullFd >= 0) ::close(nullFd);
+    return -1;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // the runner died before prctl
+    ::setpgid(0, 0);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(inFd, 0);
+    ::dup2(nullFd, 1);
+    ::dup2(errFd, 2);
+    if (soundFd >= 0) ::dup2(soundFd, 3);
+    ::execve(program.c_str(), argv.data(), environ);
+    const int e = errno;
+    (void)!::write(status[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  const int forkErrno = errno;
+  ::close(status[1]);
+  ::close(nullFd);
+  if (pid < 0) {
+    ::close(status[0]);
+    error = std::strerror(forkErrno);
+    return -1;
+  }
+  int childErrno = 0;
+  ssize_t n;
+  while ((n = ::read(status[0], &childErrno, sizeof childErrno)) < 0 && errno == EINTR) {
+  }
+  ::close(status[0]);
+  if (n == ssize_t(sizeof childErrno)) {
+    int ignored;
+    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+    }
+    error = std::strerror(childErrno);
+    return -1;
+  }
+  return pid;
 }
 
 void GrowPipe(int fd) {
@@ -137,15 +213,26 @@ bool TVideoWriter::Prepare(const std::string& path, std::string& error) {
     return false;
   }
   namespace fs = std::filesystem;
-  const fs::path requested(path);
-  std::error_code ec;
-  if (requested.filename().empty() || fs::is_directory(requested, ec)) {
+  std::string reason;
+  if (!FollowLinks(path, Target, reason)) {
+    error = "cannot write " + path + ": " + reason;
+    return false;
+  }
+  // The video replaces a regular file only: renaming it over a device, a
+  // FIFO or a socket would put a file where the system expects them.
+  const fs::path target(Target);
+  struct stat st {};
+  if (target.filename().empty() || (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
     error = "cannot write " + path + ": it names a folder, not a file";
     return false;
   }
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "cannot write " + path + ": it is " + FileKind(st.st_mode) + ", not a regular file";
+    return false;
+  }
   FinalPath = path;
-  const std::string name = requested.filename().string();
-  const fs::path temp = requested.parent_path() / ("." + name + ".partial-" + std::to_string(::getpid()));
+  const std::string name = target.filename().string();
+  const fs::path temp = target.parent_path() / ("." + name + ".partial-" + std::to_string(::getpid()));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot write " + path + ": " + std::strerror(errno);
@@ -153,7 +240,6 @@ bool TVideoWriter::Prepare(const std::string& path, std::string& error) {
   }
   ::close(fd);
   TempPath = temp.string();
-  CatchInterrupts();
   return true;
 }
 
@@ -163,22 +249,14 @@ bool TVideoWriter::Start(int32_t width, int32_t height, TPixelLayout layout, uin
   Palette = MakePalette(layout);
   Last.assign(size_t(width) * size_t(height), 0);
 
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/driftmosaic-capture-XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) {
-    error = "cannot make a video: no private folder for the sound pipe: " + std::string(std::strerror(errno));
-    return false;
-  }
-  WorkDir = dir;
-  LogPath = WorkDir + "/ffmpeg.log";
-  AudioPipe = WorkDir + "/sound";
-  if (withAudio && ::mkfifo(AudioPipe.c_str(), 0600) != 0) {
-    error = "cannot make a video: cannot create the sound pipe: " + std::string(std::strerror(errno));
+  LogFd = AboveStandardFds(OpenNamelessFile());
+  if (LogFd < 0) {
+    error = "cannot make a video: no temporary file for ffmpeg's messages: " + std::string(std::strerror(errno));
     return false;
   }
 
   const std::string size = std::to_string(width * int32_t(scale)) + "x" + std::to_string(height * int32_t(scale));
-  // Pictures on ffmpeg's standard input, sound through the named pipe. The
+  // Pictures on ffmpeg's standard input, sound on its descriptor 3. The
   // first picture shows 40 ms into the video: the first tick comes 40 ms
   // after the music starts, and tick k's picture stays until tick k + 1.
   std::vector<std::string> args = {
@@ -186,50 +264,34 @@ bool TVideoWriter::Start(int32_t width, int32_t height, TPixelLayout layout, uin
       "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size, "-framerate", "25", "-itsoffset", "0.04",
       "-i", "pipe:0"};
   if (withAudio)
-    args.insert(args.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", AudioPipe});
+    args.insert(args.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:3"});
   args.insert(args.end(), {"-map", "0:v"});
   if (withAudio) args.insert(args.end(), {"-map", "1:a", "-c:a", "flac"});
   args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-slicecrc", "1",
                            "-pix_fmt", "bgr0", "-f", "matroska", TempPath});
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+  int pictures[2] = {-1, -1}, sound[2] = {-1, -1};
+  if (::pipe2(pictures, O_CLOEXEC) != 0 || (withAudio && ::pipe2(sound, O_CLOEXEC) != 0)) {
     error = "cannot make a video: " + std::string(std::strerror(errno));
+    for (int fd : {pictures[0], pictures[1]})
+      if (fd >= 0) ::close(fd);
     return false;
   }
-  const int logFd = ::open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (logFd >= 0) posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own process group, so Ctrl-C reaches the runner only and the runner
-  // decides; the signals the runner handles or ignores are default in ffmpeg.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&defaults, s);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-  const int rc = posix_spawn(&Child, Ffmpeg.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(pipeFds[0]);
-  if (logFd >= 0) ::close(logFd);
-  if (rc != 0) {
-    Child = -1;
-    ::close(pipeFds[1]);
-    error = "cannot run " + Ffmpeg + ": " + std::strerror(rc);
+  for (int* fd : {&pictures[0], &pictures[1], &sound[0], &sound[1]}) *fd = AboveStandardFds(*fd);
+  std::string reason;
+  Child = SpawnChild(Ffmpeg, args, pictures[0], LogFd, sound[0], reason);
+  for (int fd : {pictures[0], sound[0]})
+    if (fd >= 0) ::close(fd);
+  Video.Fd = pictures[1];
+  Audio.Fd = sound[1];
+  if (Child < 0) {
+    error = "cannot run " + Ffmpeg + ": " + reason;
     return false;
   }
-  Video.Fd = pipeFds[1];
-  ::fcntl(Video.Fd, F_SETFL, ::fcntl(Video.Fd, F_GETFL) | O_NONBLOCK);
-  GrowPipe(Video.Fd);
+  for (TStream* s : {&Video, &Audio}) {
+    if (s->Fd < 0) continue;
+    ::fcntl(s->Fd, F_SETFL, ::fcntl(s->Fd, F_GETFL) | O_NONBLOCK);
+    GrowPipe(s->Fd);
+  }
   if (!withAudio) Audio.Ended = true;
   return true;
 }
@@ -263,20 +325,6 @@ bool TVideoWriter::EndTick(std::string& error) {
     for (uint32_t k = 1; k < Scale; ++k) std::memcpy(row + k * rowBytes, row, rowBytes);
   }
   return Flow(false, error);
-}
-
-bool TVideoWriter::OpenAudioPipe(std::string& error) {
-  // Opening without blocking succeeds once ffmpeg has opened the pipe for
-  // reading, which it does only after it has looked at the pictures; until
-  // then the sound waits in its queue.
-  const int fd = ::open(AudioPipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENXIO || errno == EINTR) return true;
-    error = "cannot open the sound pipe: " + std::string(std::strerror(errno));
-    return false;
-  }
-  Audio.Fd = fd;
-  return true;
 }
 
 bool TVideoWriter::SoundPipeEmpty() const {
@@ -314,7 +362,7 @@ bool TVideoWriter::FfmpegFailed(std::string& error, bool wait) {
   }
   if (r <= 0) return false;
   Child = -1;
-  error = FfmpegExitError(status, LogPath);
+  error = FfmpegExitError(status, LogFd);
   return true;
 }
 
@@ -327,11 +375,10 @@ bool TVideoWriter::FfmpegFailed(std::string& error, bool wait) {
 // writes everything and closes both pipes.
 bool TVideoWriter::Flow(bool finishing, std::string& error) {
   for (;;) {
-    if (Interrupted) {
-      error = "interrupted; no video written";
+    if (StopSignal() != 0) {
+      error = StopMessage() + "; no video written";
       return false;
     }
-    if (WithAudio && Audio.Fd < 0 && !Audio.Ended && !OpenAudioPipe(error)) return false;
     if (!Video.Ended && !Drain(Video, error)) return false;
     if (Audio.Fd >= 0 && !Drain(Audio, error)) return false;
     if (finishing) {
@@ -347,8 +394,7 @@ bool TVideoWriter::Flow(bool finishing, std::string& error) {
     nfds_t n = 0;
     for (TStream* s : {&Video, &Audio})
       if (s->Fd >= 0 && !s->Queue.Empty()) fds[n++] = pollfd{s->Fd, POLLOUT, 0};
-    const bool audioClosed = WithAudio && Audio.Fd < 0 && !Audio.Ended;
-    ::poll(fds, n, audioClosed ? 5 : 100);
+    ::poll(fds, n, 100);
   }
 }
 
@@ -362,25 +408,32 @@ bool TVideoWriter::Finish(std::string& error) {
     const pid_t r = ::waitpid(Child, &status, 0);
     if (r == Child) break;
     if (r < 0 && errno != EINTR) break;
-    if (Interrupted) {
-      error = "interrupted; no video written";
+    if (StopSignal() != 0) {
+      error = StopMessage() + "; no video written";
       Abandon();
       return false;
     }
   }
   Child = -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = FfmpegExitError(status, LogPath);
+    error = FfmpegExitError(status, LogFd);
     Abandon();
     return false;
   }
-  if (std::rename(TempPath.c_str(), FinalPath.c_str()) != 0) {
+  // Checked again: something else may have taken the name meanwhile.
+  struct stat st {};
+  if (::stat(Target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = "cannot write " + FinalPath + ": it is " + FileKind(st.st_mode) + ", not a regular file";
+    Abandon();
+    return false;
+  }
+  if (std::rename(TempPath.c_str(), Target.c_str()) != 0) {
     error = "cannot write " + FinalPath + ": " + std::strerror(errno);
     Abandon();
     return false;
   }
   TempPath.clear();
-  Abandon();  // only the private folder is left to remove
+  Abandon();  // only the log is left to close
   return true;
 }
 
@@ -396,11 +449,7 @@ void TVideoWriter::Abandon() {
   }
   if (!TempPath.empty()) ::unlink(TempPath.c_str());
   TempPath.clear();
-  if (!WorkDir.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(WorkDir, ec);
-    WorkDir.clear();
-  }
+  if (LogFd >= 0) ::close(LogFd), LogFd = -1;
 }
 
 TProgressLine::TProgressLine() : Started(std::chrono::steady_clock::now()), LastShown(Started) {}
@@ -411,7 +460,8 @@ double TProgressLine::ElapsedSeconds() const {
 
 void TProgressLine::Update(uint64_t done, uint64_t total, unsigned scene) {
   const auto now = std::chrono::steady_clock::now();
-  if (now - LastShown < std::chrono::milliseconds(250)) return;
+  // The first line at once, then at most four a second.
+  if (Shown && now - LastShown < std::chrono::milliseconds(250)) return;
   LastShown = now;
   Print(done, total, scene);
 }

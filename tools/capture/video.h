@@ -3,6 +3,8 @@
 // sound) into a Matroska file. ffmpeg writes to a temporary name beside the
 // requested one; the file takes the requested name only once ffmpeg has
 // finished well, so a failed or interrupted capture leaves nothing under it.
+// ffmpeg is killed when the runner dies, even by SIGKILL, and needs no named
+// pipe or folder of its own: nothing of it outlives the runner.
 #pragma once
 #include <sys/types.h>
 
@@ -38,12 +40,13 @@ class TVideoWriter {
   TVideoWriter() = default;
   TVideoWriter(const TVideoWriter&) = delete;
   TVideoWriter& operator=(const TVideoWriter&) = delete;
-  // Abandons an unfinished video: ffmpeg is stopped, the temporary file and
-  // folder are deleted.
+  // Abandons an unfinished video.
   ~TVideoWriter();
 
-  // Finds ffmpeg on PATH and creates the temporary output file beside path.
-  // False with a one-line error when either fails.
+  // Finds ffmpeg on PATH and creates the temporary output file beside the
+  // file path leads to (through its symbolic links, which stay). False with
+  // a one-line error when either fails, or when path names something that
+  // is not a regular file (a folder, device, FIFO or socket).
   bool Prepare(const std::string& path, std::string& error);
   // Starts ffmpeg on width x height pictures of the given layout, scaled by
   // scale, with a sound stream when withAudio.
@@ -60,6 +63,8 @@ class TVideoWriter {
   bool EndTick(std::string& error);
   // Ends both streams, waits for ffmpeg and gives the file its name.
   bool Finish(std::string& error);
+  // Stops ffmpeg and deletes the temporary file; harmless when finished.
+  void Abandon();
 
  private:
   struct TStream {
@@ -68,20 +73,18 @@ class TVideoWriter {
     TByteQueue Queue;
   };
   bool Flow(bool finishing, std::string& error);
-  bool OpenAudioPipe(std::string& error);
   bool Drain(TStream& s, std::string& error);
   // True when ffmpeg has read all the sound written to its pipe.
   bool SoundPipeEmpty() const;
   // True (with error set) once ffmpeg has exited; waiting, gives it a few
   // seconds to do so.
   bool FfmpegFailed(std::string& error, bool wait = false);
-  void Abandon();
 
   std::string Ffmpeg;      // its full path
-  std::string FinalPath;   // the requested name
+  std::string FinalPath;   // the requested name, for messages
+  std::string Target;      // the file it leads to, which the video replaces
   std::string TempPath;    // where ffmpeg writes
-  std::string WorkDir;     // private folder for the sound pipe and ffmpeg's messages
-  std::string AudioPipe, LogPath;
+  int LogFd = -1;          // ffmpeg's messages, in a file without a name
   pid_t Child = -1;
   TStream Video, Audio;
   bool WithAudio = false;

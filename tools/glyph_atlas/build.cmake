@@ -1,10 +1,8 @@
 # The browser build's glyph atlas: every glyph the show can draw, rasterised
 # by the desktop's font engine into build/generated/glyph_atlas.cpp. Made
 # when the browser build asks for it (`make web`), not with every build.
-add_library(dm_glyph_set STATIC ${CMAKE_SOURCE_DIR}/tools/glyph_atlas/glyph_set.cpp)
-target_link_libraries(dm_glyph_set PUBLIC dm_core)
 add_executable(glyph_atlas ${CMAKE_SOURCE_DIR}/tools/glyph_atlas/main.cpp)
-target_link_libraries(glyph_atlas PRIVATE dm_glyph_set dm_fonts)
+target_link_libraries(glyph_atlas PRIVATE dm_fonts)
 
 set(DM_GLYPH_ATLAS ${CMAKE_BINARY_DIR}/generated/glyph_atlas.cpp)
 add_custom_command(

@@ -1,14 +1,15 @@
-// glyph_atlas OUT.cpp: rasterises every glyph the show can draw with this
-// machine's font engine (FreeType and fontconfig, as the desktop show draws
-// them) and writes them as a C++ source for the browser build.
+// glyph_atlas OUT.cpp: rasterises every glyph the show can draw (the table
+// of app/show_glyphs.h) with this machine's font engine (FreeType and
+// fontconfig, as the desktop show draws them) and writes them as a C++
+// source for the browser build.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/show_glyphs.h"
 #include "platform/fonts/font_names.h"
 #include "platform/fonts/i_fonts.h"
-#include "tools/glyph_atlas/glyph_set.h"
 
 namespace {
 
@@ -26,13 +27,11 @@ std::string QuotedName(const char* name) {
 std::string AtlasSource(IFontEngine& fonts) {
   std::ostringstream bits, glyphs, strikes;
   size_t offset = 0, glyphCount = 0;
-  for (const TGlyphSetEntry& entry : ShowGlyphSet()) {
-    TFont font;
-    font.SetName(entry.FontName);
-    font.Size = entry.Points;
+  for (const TGlyphSet& set : ShowGlyphSets()) {
+    const TFont& font = set.Font;
     const TFontMetrics metrics = fonts.Metrics(font);
     const size_t first = glyphCount;
-    for (unsigned char ch : entry.Characters) {
+    for (unsigned char ch : set.Characters) {
       const TGlyph* g = fonts.Glyph(font, ch);
       if (g == nullptr) continue;
       const size_t size = size_t(g->Width) * size_t(g->Height);
@@ -44,7 +43,7 @@ std::string AtlasSource(IFontEngine& fonts) {
       if (g->Bits != nullptr) offset += size;
       ++glyphCount;
     }
-    strikes << "    {" << QuotedName(entry.FontName) << ", " << FontPixelHeight(entry.Points) << ", {"
+    strikes << "    {" << QuotedName(font.Name) << ", " << FontPixelHeight(font.Size) << ", {"
             << metrics.Ascent << ", " << metrics.Height << "}, " << first << ", " << glyphCount - first << "},\n";
   }
   std::ostringstream out;

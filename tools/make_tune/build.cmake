@@ -3,6 +3,7 @@
 file(GLOB DM_TUNE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_tune/tune/*.cpp)
 add_library(dm_tune STATIC ${DM_TUNE_SOURCES})
 target_include_directories(dm_tune PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(dm_tune PUBLIC PkgConfig::OPENMPT)
 target_link_libraries(make_tune PRIVATE dm_tune)
 
 set(DM_TUNE_FILE ${CMAKE_BINARY_DIR}/driftb.mo3)

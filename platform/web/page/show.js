@@ -20,12 +20,6 @@
   const statusLine = document.getElementById('status');
   const traceOut = document.getElementById('trace');
 
-  const Reasons = [
-    'the music component is not the version the show needs',
-    'no sound output could be opened',
-    'the music module driftb.mo3 is missing or cannot be read',
-  ];
-
   // Whole decimal numbers only; anything else counts as not given.
   function wholeNumber(name, max) {
     const text = params.get(name);
@@ -146,9 +140,10 @@
       messageBox.querySelector('.text').textContent = text;
       messageBox.hidden = false;
     },
-    cannotStart(why) {
+    // The show's own words for why its music could not start.
+    cannotStart(cause) {
       setState('failed');
-      showStatus('The show cannot start: ' + (Reasons[why] || 'the music failed') + '.',
+      showStatus('The show cannot start: ' + (cause || 'its music failed') + '.',
                  options.sound ? [['Watch without sound', withParam('nosound')]] : []);
     },
     hideCursor() { document.body.classList.add('no-cursor'); },
@@ -270,7 +265,7 @@
         stats.traceWallMs = performance.now() - begin;
         if (done) return setState('traced');
       } catch (e) {
-        return window.DriftPage.cannotStart(-1);  // the show halted (its music failed)
+        return window.DriftPage.cannotStart('');  // the show halted (its music failed)
       }
       setTimeout(step, 0);
     };
@@ -279,7 +274,7 @@
                                       options.frames !== null ? 1 : 0, options.frames || 0, options.lines ? 1 : 0))
         return setState('traced');
     } catch (e) {
-      return window.DriftPage.cannotStart(-1);
+      return window.DriftPage.cannotStart('');
     }
     step();
   }

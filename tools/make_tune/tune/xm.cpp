@@ -83,21 +83,28 @@ void WriteInstrument(TWriter& w, const TInstrument& ins) {
   w.U16(ins.Fadeout);
   w.Zeros(22);
   // The sample header; lengths in bytes.
-  w.U32(uint32_t(ins.Sample.size() * 2));
-  w.U32(ins.LoopStart * 2);
-  w.U32(ins.LoopLength * 2);
+  const uint32_t width = ins.EightBit ? 1 : 2;
+  w.U32(uint32_t(ins.Sample.size()) * width);
+  w.U32(ins.LoopStart * width);
+  w.U32(ins.LoopLength * width);
   w.U8(ins.Volume);
   w.U8(uint8_t(ins.Finetune));
-  w.U8((ins.LoopLength > 0 ? 1 : 0) | 0x10);
+  w.U8((ins.LoopLength > 0 ? 1 : 0) | (ins.EightBit ? 0 : 0x10));
   w.U8(ins.Panning);
   w.U8(uint8_t(ins.RelativeNote));
   w.U8(0);
   w.Text(ins.Name, 22);
-  // Sample data as deltas.
-  int16_t previous = 0;
+  // Sample data as deltas; 8-bit samples keep the rounded top byte.
+  int previous = 0;
   for (int16_t s : ins.Sample) {
-    w.U16(uint16_t(int16_t(s - previous)));
-    previous = s;
+    if (ins.EightBit) {
+      const int v = std::clamp((int(s) + 128) >> 8, -128, 127);
+      w.U8(uint32_t(v - previous) & 0xFF);
+      previous = v;
+    } else {
+      w.U16(uint16_t(int16_t(s - previous)));
+      previous = s;
+    }
   }
 }
 

@@ -34,7 +34,8 @@ struct TEnvelopePoint {
 
 struct TInstrument {
   std::string Name;
-  std::vector<int16_t> Sample;  // mono, 16-bit
+  std::vector<int16_t> Sample;  // mono, 16-bit values
+  bool EightBit = false;        // stored with the top 8 bits only (half the bytes)
   uint32_t LoopStart = 0;       // in frames; LoopLength 0 = no loop
   uint32_t LoopLength = 0;
   uint8_t Volume = 64;
@@ -54,11 +55,19 @@ struct TSong {
   int Tempo = 125;  // beats per minute: a tick lasts 2.5 / Tempo seconds
   int Restart = 0;
   std::vector<uint8_t> Orders;
+  // Where the parts of the arrangement begin, as order positions; not
+  // written to the file (the format has no place for them).
+  struct TSection {
+    std::string Name;
+    int Order = 0;
+  };
+  std::vector<TSection> Sections;
   std::vector<TPattern> Patterns;
   std::vector<TInstrument> Instruments;
 };
 
-// The song as an XM file (version 1.04, linear frequencies, 16-bit samples).
+// The song as an XM file (version 1.04, linear frequencies, 8- or 16-bit
+// delta-coded samples).
 std::vector<uint8_t> WriteXm(const TSong& song);
 
 }  // namespace tune

@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "platform/fonts/i_fonts.h"
+#include "platform/sdl/i_startup.h"
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
 
@@ -27,11 +28,13 @@ void RunShow(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProgramStart();
   std::string error;
   if (!InitVideo(error)) {
+    // Nothing to show on: say so, and fail.
     std::fprintf(stderr, "%s: %s\n", ApplicationTitle, error.c_str());
     SDL_Quit();
-    return 0;
+    return 1;
   }
   RunShow(std::vector<std::string>(argv, argv + argc));
   SDL_Quit();
