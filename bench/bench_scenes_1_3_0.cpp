@@ -7,6 +7,8 @@
 
 #include "bench_common.h"
 #include "music/beat.h"
+#include "render/plot.h"
+#include "scenes/scene_steps.h"
 
 namespace {
 
@@ -45,5 +47,28 @@ void BM_HiddenSceneFrame(benchmark::State& state) {
       [](TForm1& f) { f.RunHiddenScene(); });
 }
 BENCHMARK(BM_HiddenSceneFrame);
+
+// The layers of scene 1 alone, to show where a frame's time goes.
+void BM_Scene1NoiseOnly(benchmark::State& state) {
+  RunSceneFrames(
+      state, "-scene1", [](TForm1&) {},
+      [](TForm1& f) {
+        LockSurface(f.DXDraw1.Surface);
+        PlotNoise(NoiseColour(1, 240));
+        UnlockSurface();
+      });
+}
+BENCHMARK(BM_Scene1NoiseOnly);
+
+void BM_ScrollerOnly(benchmark::State& state) {
+  // Mid-text: about twenty rows in view, all of them drawn.
+  RunSceneFrames(
+      state, "-scene1",
+      [](TForm1& f) {
+        if (f.ScrollRows[30].Y < -300) f.SetScrollStartValues();
+      },
+      [](TForm1& f) { f.DrawScroller(); });
+}
+BENCHMARK(BM_ScrollerOnly);
 
 }  // namespace

@@ -3,7 +3,7 @@
 // present, which only counts), timed in this thread's CPU time, with a
 // memcpy of the 393,216-byte frame surface timed after each frame in the
 // same run. Counters: mean_us and worst_us of the frames, memcpy_us, and
-// memcpys, the mean frame in surface copies (the budget is 20). Then the
+// memcpys, the mean frame in surface copies (the target is 8). Then the
 // whole show, 2,967 ticks under "-nosound", rendered headless.
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 //   add colour k:       min(c + (k >> 3), 31)        (k >> 2, 63 for 6 bits)
 //   subtract colour k:  max(c - ceil(k / 8), 0)      (ceil(k / 4) for 6 bits)
 //   add image s at a:   min(d + floor(s * a / 256), 31 or 63)
-// where s and d are the narrow source and destination channels. The fast
-// paths below do these on eight pixels at once in SSE2 (part of every x86-64):
-// each channel is isolated in its place and lowered with the processor's
-// unsigned saturating subtract, which stops at zero (on bytes for red and
-// blue together, on words for green); raising is lowering the complement
-// (top - c), which stops at the channel's top.
+// where s and d are the narrow source and destination channels. The plain
+// code below does these a pixel at a time; blend_lanes.inc does them on a
+// vector of pixels, compiled here for SSE2 (8 pixels, part of every x86-64)
+// and, where the compiler can build it for one function at a time, for AVX2
+// (16 pixels), used when the processor says it has it. All give the same
+// pixels; the tests hold each to the plain rules.
 #include "render/blend.h"
 
 #include <algorithm>
@@ -20,6 +20,14 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// The AVX2 copy of the kernels needs GCC's per-function target on x86-64.
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define DM_BLEND_AVX2 1
+#include <immintrin.h>
+#else
+#define DM_BLEND_AVX2 0
 #endif
 
 namespace {
@@ -32,6 +40,17 @@ struct TChannels {
 constexpr TChannels ChannelsOf(TPixelLayout layout) {
   return layout == TPixelLayout::Layout565 ? TChannels{11, 5, 5, 6, 0, 5} : TChannels{10, 5, 5, 5, 0, 5};
 }
+
+// The masks of the channels in place: red and blue each lie within one byte.
+template <TPixelLayout L>
+struct TChannelMasks {
+  static constexpr TChannels Ch = ChannelsOf(L);
+  static constexpr uint32_t Red = ((1u << Ch.RedBits) - 1) << Ch.RedShift;
+  static constexpr uint32_t Green = ((1u << Ch.GreenBits) - 1) << Ch.GreenShift;
+  static constexpr uint32_t Blue = ((1u << Ch.BlueBits) - 1) << Ch.BlueShift;
+  static constexpr uint32_t RedBlue = Red | Blue;
+  static constexpr uint32_t All = Red | Green | Blue;
+};
 
 // The colour turned into per-channel steps on the narrow channels.
 struct TSteps {
@@ -54,6 +73,12 @@ uint32_t SubtractStep(uint32_t k, int bits) {
 TSteps SubtractSteps(const TChannels& ch, TColor rgb) {
   const uint32_t kr = rgb & 0xFF, kg = (rgb >> 8) & 0xFF, kb = (rgb >> 16) & 0xFF;
   return TSteps{SubtractStep(kr, ch.RedBits), SubtractStep(kg, ch.GreenBits), SubtractStep(kb, ch.BlueBits)};
+}
+
+// The factor a channel's product takes in the vector kernels: a shifted to
+// meet the channel.
+[[maybe_unused]] constexpr uint32_t AlphaFactor(int chShift, uint32_t a) {
+  return chShift <= 8 ? a << (8 - chShift) : a << (chShift - 8);
 }
 
 // The rectangle cut to the surface; false when nothing is left.
@@ -91,205 +116,170 @@ inline uint16_t AddImagePixel(uint16_t d, uint16_t s, const TChannels& ch, uint3
   return uint16_t(one(ch.RedShift, ch.RedBits) | one(ch.GreenShift, ch.GreenBits) | one(ch.BlueShift, ch.BlueBits));
 }
 
-#if defined(__SSE2__)
-
-// ---- eight pixels at a time ----
-
-// The masks of the channels in place, and the steps placed in them.
-template <TPixelLayout L>
-struct TLanes {
-  static constexpr TChannels Ch = ChannelsOf(L);
-  static constexpr uint16_t RedMask = uint16_t(((1u << Ch.RedBits) - 1) << Ch.RedShift);
-  static constexpr uint16_t GreenMask = uint16_t(((1u << Ch.GreenBits) - 1) << Ch.GreenShift);
-  static constexpr uint16_t BlueMask = uint16_t(((1u << Ch.BlueBits) - 1) << Ch.BlueShift);
-  static constexpr uint16_t AllMask = uint16_t(RedMask | GreenMask | BlueMask);
-  static constexpr bool RedOnTop = Ch.RedShift + Ch.RedBits == 16;
-};
-
-inline __m128i Set16(uint32_t v) { return _mm_set1_epi16(int16_t(uint16_t(v))); }
-
-// Steps in the channels' places: red and blue together (each lies within
-// one byte of the word), green on its own (it spans both bytes).
-struct TLaneSteps {
-  __m128i RedBlue, Green;
-};
-
-// Lowers every channel of eight pixels by its step, stopping at 0. With each
-// channel isolated, an unsigned saturating subtract on bytes does red and
-// blue at once, and one on 16-bit words does green.
-template <TPixelLayout L>
-inline __m128i LowerChannels(__m128i p, const TLaneSteps& k) {
-  using T = TLanes<L>;
-  const __m128i rb = _mm_subs_epu8(_mm_and_si128(p, Set16(T::RedMask | T::BlueMask)), k.RedBlue);
-  const __m128i g = _mm_subs_epu16(_mm_and_si128(p, Set16(T::GreenMask)), k.Green);
-  return _mm_or_si128(rb, g);
-}
-
-// Raising a channel with saturation is lowering its complement:
-// min(c + k, top) = top - max((top - c) - k, 0). Bit 15 of a 5-5-5 pixel is
-// in no mask and comes out 0.
-template <TPixelLayout L>
-inline __m128i RaiseChannels(__m128i p, const TLaneSteps& k) {
-  using T = TLanes<L>;
-  const __m128i rb = _mm_subs_epu8(_mm_andnot_si128(p, Set16(T::RedMask | T::BlueMask)), k.RedBlue);
-  const __m128i g = _mm_subs_epu16(_mm_andnot_si128(p, Set16(T::GreenMask)), k.Green);
-  return _mm_xor_si128(_mm_or_si128(rb, g), Set16(T::AllMask));
-}
-
 template <TPixelLayout L, bool Add>
-void SaturateRect(TSurface& frame, const TRect& r, const TSteps& steps) {
+void PlainToneRun(uint16_t* dst, const uint16_t* src, int32_t n, const TSteps& k) {
   constexpr TChannels ch = ChannelsOf(L);
-  const TLaneSteps k{Set16((steps.R << ch.RedShift) | (steps.B << ch.BlueShift)), Set16(steps.G << ch.GreenShift)};
-  auto blend = [&](__m128i p) { return Add ? RaiseChannels<L>(p, k) : LowerChannels<L>(p, k); };
-  const int32_t n = r.Right - r.Left;
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    uint16_t* row = frame.Row(y) + r.Left;
-    if (n < 8) {
-      // A short row through a lane-sized copy: the same arithmetic.
-      alignas(16) uint16_t tail[8] = {};
-      std::memcpy(tail, row, size_t(n) * 2);
-      __m128i* t = reinterpret_cast<__m128i*>(tail);
-      _mm_store_si128(t, blend(_mm_load_si128(t)));
-      std::memcpy(row, tail, size_t(n) * 2);
-      continue;
-    }
-    // The last eight pixels are read first; written last, their overlap with
-    // the run before gets the same values again.
-    __m128i* last = reinterpret_cast<__m128i*>(row + n - 8);
-    const __m128i lastValue = blend(_mm_loadu_si128(last));
-    int32_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-      __m128i* p = reinterpret_cast<__m128i*>(row + i);
-      const __m128i a = blend(_mm_loadu_si128(p));
-      const __m128i b = blend(_mm_loadu_si128(p + 1));
-      _mm_storeu_si128(p, a);
-      _mm_storeu_si128(p + 1, b);
-    }
-    if (i + 8 <= n) {
-      __m128i* p = reinterpret_cast<__m128i*>(row + i);
-      _mm_storeu_si128(p, blend(_mm_loadu_si128(p)));
-    }
-    _mm_storeu_si128(last, lastValue);
-  }
-}
-
-// floor(c * a / 256) for one channel of eight source pixels, in the
-// channel's place. Channels low in the word use the high half of a product
-// with a scaled up (exactly the floor); high ones the low half, masked.
-template <int ChShift, int Bits>
-inline __m128i ScaledChannel(__m128i s, const __m128i& alphaLow, const __m128i& alphaHigh) {
-  constexpr uint16_t mask = uint16_t(((1u << Bits) - 1) << ChShift);
-  if constexpr (ChShift <= 8) {
-    // (c << ChShift) * (a << (8 - ChShift)) >> 16 = floor(c * a / 256)
-    const __m128i t = _mm_mulhi_epu16(_mm_and_si128(s, Set16(mask)), alphaLow);
-    if constexpr (ChShift == 0) return t;
-    else return _mm_slli_epi16(t, ChShift);
-  } else {
-    // c * (a << (ChShift - 8)) stays below 2^16; its bits from ChShift up are the floor in place
-    __m128i c = _mm_srli_epi16(s, ChShift);
-    if constexpr (ChShift + Bits < 16) c = _mm_and_si128(c, Set16((1u << Bits) - 1));
-    return _mm_and_si128(_mm_mullo_epi16(c, alphaHigh), Set16(mask));
-  }
-}
-
-// Eight pixels of the image add: d plus the scaled source, each channel
-// saturating at its width.
-template <TPixelLayout L>
-inline __m128i AddImage8(__m128i d, __m128i s, const __m128i& alphaRed, const __m128i& alphaGreen,
-                         const __m128i& alphaBlue) {
-  constexpr TChannels ch = ChannelsOf(L);
-  const TLaneSteps k{_mm_or_si128(ScaledChannel<ch.RedShift, ch.RedBits>(s, alphaRed, alphaRed),
-                                  ScaledChannel<ch.BlueShift, ch.BlueBits>(s, alphaBlue, alphaBlue)),
-                     ScaledChannel<ch.GreenShift, ch.GreenBits>(s, alphaGreen, alphaGreen)};
-  return RaiseChannels<L>(d, k);
-}
-
-// The factor each channel's product takes: a shifted to meet the channel.
-constexpr uint32_t AlphaFactor(int chShift, uint32_t a) {
-  return chShift <= 8 ? a << (8 - chShift) : a << (chShift - 8);
-}
-
-// n destination pixels of one row from n source pixels; keyed pixels stay.
-template <TPixelLayout L, bool Keyed>
-void AddImageRow(uint16_t* dst, const uint16_t* src, int32_t n, uint32_t a, uint16_t key) {
-  constexpr TChannels ch = ChannelsOf(L);
-  const __m128i ar = Set16(AlphaFactor(ch.RedShift, a)), ag = Set16(AlphaFactor(ch.GreenShift, a)),
-                ab = Set16(AlphaFactor(ch.BlueShift, a)), keys = Set16(key);
-  auto eight = [&](__m128i d, __m128i s) {
-    if constexpr (!Keyed) {
-      return AddImage8<L>(d, s, ar, ag, ab);
-    } else if constexpr (L == TPixelLayout::Layout565) {
-      // A black source adds nothing and every bit is a channel bit, so keyed
-      // pixels can simply be added as black.
-      const __m128i skip = _mm_cmpeq_epi16(s, keys);
-      return AddImage8<L>(d, _mm_andnot_si128(skip, s), ar, ag, ab);
-    } else {
-      // Keyed pixels keep their bit 15 too.
-      const __m128i skip = _mm_cmpeq_epi16(s, keys);
-      const __m128i v = AddImage8<L>(d, s, ar, ag, ab);
-      return _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, v));
-    }
-  };
-  auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  if (n < 8) {
-    alignas(16) uint16_t dt[8] = {}, st[8] = {};
-    std::memcpy(dt, dst, size_t(n) * 2);
-    std::memcpy(st, src, size_t(n) * 2);
-    _mm_store_si128(reinterpret_cast<__m128i*>(dt), eight(load(dt), load(st)));
-    std::memcpy(dst, dt, size_t(n) * 2);
-    return;
-  }
-  // The last eight first, stored last (see SaturateRect).
-  const __m128i lastValue = eight(load(dst + n - 8), load(src + n - 8));
-  for (int32_t i = 0; i + 8 <= n; i += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), eight(load(dst + i), load(src + i)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 8), lastValue);
-}
-
-#endif  // __SSE2__
-
-template <TPixelLayout L, bool Add>
-void BlendRect(TSurface& frame, const TRect& r, const TSteps& k) {
-#if defined(__SSE2__)
-  SaturateRect<L, Add>(frame, r, k);
-#else
-  constexpr TChannels ch = ChannelsOf(L);
-  for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    uint16_t* row = frame.Row(y);
-    for (int32_t x = r.Left; x < r.Right; ++x) row[x] = Add ? AddPixel(row[x], ch, k) : SubtractPixel(row[x], ch, k);
-  }
-#endif
-}
-
-template <bool Add>
-void BlendColor(TSurface& frame, TRect R, TColor rgb) {
-  if ((rgb & 0xFFFFFF) == 0) return;
-  if (!frame.Exists() || !ClipToSurface(frame, R)) return;
-  const TChannels ch = ChannelsOf(frame.Layout);
-  const TSteps k = Add ? AddSteps(ch, rgb) : SubtractSteps(ch, rgb);
-  if (frame.Layout == TPixelLayout::Layout565)
-    BlendRect<TPixelLayout::Layout565, Add>(frame, R, k);
-  else
-    BlendRect<TPixelLayout::Layout555, Add>(frame, R, k);
+  for (int32_t i = 0; i < n; ++i) dst[i] = Add ? AddPixel(src[i], ch, k) : SubtractPixel(src[i], ch, k);
 }
 
 template <TPixelLayout L, bool Keyed>
-void AddRow(uint16_t* dst, const uint16_t* src, int32_t n, uint32_t a, uint16_t key) {
-#if defined(__SSE2__)
-  AddImageRow<L, Keyed>(dst, src, n, a, key);
-#else
+void PlainAddImageRect(uint8_t* dst, int32_t dstPitch, const uint8_t* src, int32_t srcPitch, int32_t n,
+                       int32_t rows, uint32_t a, uint16_t key) {
   constexpr TChannels ch = ChannelsOf(L);
-  for (int32_t i = 0; i < n; ++i)
-    if (!Keyed || src[i] != key) dst[i] = AddImagePixel(dst[i], src[i], ch, a);
+  for (int32_t j = 0; j < rows; ++j) {
+    uint16_t* d = reinterpret_cast<uint16_t*>(dst + intptr_t(j) * dstPitch);
+    const uint16_t* s = reinterpret_cast<const uint16_t*>(src + intptr_t(j) * srcPitch);
+    for (int32_t i = 0; i < n; ++i)
+      if (!Keyed || s[i] != key) d[i] = AddImagePixel(d[i], s[i], ch, a);
+  }
+}
+
+// ---- a vector of pixels at a time ----
+
+#if defined(__SSE2__)
+namespace lanes128 {
+
+struct TVec {
+  using V = __m128i;
+  static constexpr int32_t Lanes = 8;
+  static V Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store(uint16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // Four pixels from each of two places, a in the low half.
+  static V LoadHalves(const uint16_t* a, const uint16_t* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  }
+  static void StoreHalves(uint16_t* a, uint16_t* b, V v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(a), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b), _mm_unpackhi_epi64(v, v));
+  }
+  static V Set16(uint32_t v) { return _mm_set1_epi16(int16_t(uint16_t(v))); }
+  static V And(V a, V b) { return _mm_and_si128(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
+  static V Or(V a, V b) { return _mm_or_si128(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+  static V SubsU8(V a, V b) { return _mm_subs_epu8(a, b); }
+  static V SubsU16(V a, V b) { return _mm_subs_epu16(a, b); }
+  static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  static V CmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+  template <int N>
+  static V ShiftLeft16(V a) { return _mm_slli_epi16(a, N); }
+  template <int N>
+  static V ShiftRight16(V a) { return _mm_srli_epi16(a, N); }
+};
+
+#include "render/blend_lanes.inc"
+
+}  // namespace lanes128
+#endif
+
+#if DM_BLEND_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace lanes256 {
+
+struct TVec {
+  using V = __m256i;
+  static constexpr int32_t Lanes = 16;
+  static V Load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void Store(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  // Eight pixels from each of two places, a in the low half.
+  static V LoadHalves(const uint16_t* a, const uint16_t* b) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+  }
+  static void StoreHalves(uint16_t* a, uint16_t* b, V v) {
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(b), reinterpret_cast<__m128i*>(a), v);
+  }
+  static V Set16(uint32_t v) { return _mm256_set1_epi16(int16_t(uint16_t(v))); }
+  static V And(V a, V b) { return _mm256_and_si256(a, b); }
+  static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+  static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+  static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+  static V SubsU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+  static V SubsU16(V a, V b) { return _mm256_subs_epu16(a, b); }
+  static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  static V CmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+  template <int N>
+  static V ShiftLeft16(V a) { return _mm256_slli_epi16(a, N); }
+  template <int N>
+  static V ShiftRight16(V a) { return _mm256_srli_epi16(a, N); }
+};
+
+#include "render/blend_lanes.inc"
+
+}  // namespace lanes256
+#pragma GCC pop_options
+#endif
+
+// ---- which of them runs ----
+
+TVectorWidth WidestBuilt() {
+#if DM_BLEND_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return TVectorWidth::Avx2;
+#endif
+#if defined(__SSE2__)
+  return TVectorWidth::Sse2;
+#else
+  return TVectorWidth::Plain;
 #endif
 }
 
-using TAddRow = void (*)(uint16_t*, const uint16_t*, int32_t, uint32_t, uint16_t);
+const TVectorWidth Widest = WidestBuilt();
+TVectorWidth Width = Widest;
 
-TAddRow PickAddRow(TPixelLayout layout, bool keyed) {
+// A run of n pixels goes to the widest kernel it fills at least once.
+template <TPixelLayout L, bool Add>
+void ToneRunOf(uint16_t* dst, const uint16_t* src, int32_t n, const TSteps& k) {
+#if DM_BLEND_AVX2
+  if (Width == TVectorWidth::Avx2 && n >= lanes256::TVec::Lanes) return lanes256::ToneRun<L, Add>(dst, src, n, k);
+#endif
+#if defined(__SSE2__)
+  if (Width != TVectorWidth::Plain) return lanes128::ToneRun<L, Add>(dst, src, n, k);
+#endif
+  PlainToneRun<L, Add>(dst, src, n, k);
+}
+
+// Runs exactly half a vector wide go two rows to a vector.
+template <TPixelLayout L, bool Keyed>
+void AddImageRectOf(uint8_t* dst, int32_t dstPitch, const uint8_t* src, int32_t srcPitch, int32_t n, int32_t rows,
+                    uint32_t a, uint16_t key) {
+#if DM_BLEND_AVX2
+  if (Width == TVectorWidth::Avx2 && n >= lanes256::TVec::Lanes)
+    return lanes256::AddImageRect<L, Keyed>(dst, dstPitch, src, srcPitch, n, rows, a, key);
+  if (Width == TVectorWidth::Avx2 && n == lanes256::TVec::Lanes / 2)
+    return lanes256::AddImageHalfRows<L, Keyed>(dst, dstPitch, src, srcPitch, rows, a, key);
+#endif
+#if defined(__SSE2__)
+  if (Width != TVectorWidth::Plain && n == lanes128::TVec::Lanes / 2)
+    return lanes128::AddImageHalfRows<L, Keyed>(dst, dstPitch, src, srcPitch, rows, a, key);
+  if (Width != TVectorWidth::Plain)
+    return lanes128::AddImageRect<L, Keyed>(dst, dstPitch, src, srcPitch, n, rows, a, key);
+#endif
+  PlainAddImageRect<L, Keyed>(dst, dstPitch, src, srcPitch, n, rows, a, key);
+}
+
+using TAddImageRect = void (*)(uint8_t*, int32_t, const uint8_t*, int32_t, int32_t, int32_t, uint32_t, uint16_t);
+
+TAddImageRect PickAddImageRect(TPixelLayout layout, bool keyed) {
   if (layout == TPixelLayout::Layout565)
-    return keyed ? AddRow<TPixelLayout::Layout565, true> : AddRow<TPixelLayout::Layout565, false>;
-  return keyed ? AddRow<TPixelLayout::Layout555, true> : AddRow<TPixelLayout::Layout555, false>;
+    return keyed ? AddImageRectOf<TPixelLayout::Layout565, true> : AddImageRectOf<TPixelLayout::Layout565, false>;
+  return keyed ? AddImageRectOf<TPixelLayout::Layout555, true> : AddImageRectOf<TPixelLayout::Layout555, false>;
+}
+
+TTone MakeTone(TPixelLayout layout, TColor rgb, TTone::TKind kind) {
+  TTone tone;
+  tone.Layout = layout;
+  if ((rgb & 0xFFFFFF) == 0) return tone;  // a zero colour changes nothing
+  const TChannels ch = ChannelsOf(layout);
+  const TSteps k = kind == TTone::TKind::Add ? AddSteps(ch, rgb) : SubtractSteps(ch, rgb);
+  tone.Kind = kind;
+  tone.R = uint8_t(k.R);
+  tone.G = uint8_t(k.G);
+  tone.B = uint8_t(k.B);
+  return tone;
 }
 
 const TPictureCollectionItem* DrawableImage(const TSurface& frame, const TDXImageList& list, int index) {
@@ -298,11 +288,77 @@ const TPictureCollectionItem* DrawableImage(const TSurface& frame, const TDXImag
   return item.Surface.Exists() ? &item : nullptr;
 }
 
+// floor(size * 65536 / extent), the 16.16 step through the image per
+// destination pixel, for an extent of at least 1.
+uint64_t StepThrough(int32_t size, int64_t extent) {
+  if (size < 65536 && extent <= int64_t(UINT32_MAX)) return uint32_t(uint32_t(size) << 16) / uint32_t(extent);
+  return uint64_t(size) * 65536u / uint64_t(extent);
+}
+
+uint8_t* PixelAt(TSurface& s, int32_t x, int32_t y) { return reinterpret_cast<uint8_t*>(s.Row(y) + x); }
+
 }  // namespace
 
-void AddToRect(TSurface& frame, TRect R, TColor rgb) { BlendColor<true>(frame, R, rgb); }
+TVectorWidth LimitVectorWidth(TVectorWidth widest) {
+  Width = std::min(widest, Widest);
+  return Width;
+}
 
-void SubtractFromRect(TSurface& frame, TRect R, TColor rgb) { BlendColor<false>(frame, R, rgb); }
+TTone AddTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Add); }
+
+TTone SubtractTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Subtract); }
+
+bool CombineTones(const TTone& first, const TTone& second, TTone& both) {
+  if (second.Kind == TTone::TKind::Keep) {
+    both = first;
+    return true;
+  }
+  if (first.Kind == TTone::TKind::Keep) {
+    both = second;
+    return true;
+  }
+  if (first.Kind != TTone::TKind::Subtract || second.Kind != TTone::TKind::Subtract || first.Layout != second.Layout)
+    return false;
+  const TChannels ch = ChannelsOf(first.Layout);
+  auto sum = [](uint32_t a, uint32_t b, int bits) { return uint8_t(std::min(a + b, (1u << bits) - 1)); };
+  both = first;
+  both.R = sum(first.R, second.R, ch.RedBits);
+  both.G = sum(first.G, second.G, ch.GreenBits);
+  both.B = sum(first.B, second.B, ch.BlueBits);
+  return true;
+}
+
+void ToneRow(uint16_t* dst, const uint16_t* src, int32_t n, const TTone& tone) {
+  if (n <= 0) return;
+  const TSteps k{tone.R, tone.G, tone.B};
+  const bool is565 = tone.Layout == TPixelLayout::Layout565;
+  switch (tone.Kind) {
+    case TTone::TKind::Keep:
+      if (dst != src) std::memcpy(dst, src, size_t(n) * 2);
+      return;
+    case TTone::TKind::Add:
+      if (is565) ToneRunOf<TPixelLayout::Layout565, true>(dst, src, n, k);
+      else ToneRunOf<TPixelLayout::Layout555, true>(dst, src, n, k);
+      return;
+    case TTone::TKind::Subtract:
+      if (is565) ToneRunOf<TPixelLayout::Layout565, false>(dst, src, n, k);
+      else ToneRunOf<TPixelLayout::Layout555, false>(dst, src, n, k);
+      return;
+  }
+}
+
+void ToneRect(TSurface& frame, TRect R, const TTone& tone) {
+  if (tone.Kind == TTone::TKind::Keep) return;
+  if (!frame.Exists() || !ClipToSurface(frame, R)) return;
+  for (int32_t y = R.Top; y < R.Bottom; ++y) {
+    uint16_t* row = frame.Row(y) + R.Left;
+    ToneRow(row, row, R.Right - R.Left, tone);
+  }
+}
+
+void AddToRect(TSurface& frame, TRect R, TColor rgb) { ToneRect(frame, R, AddTone(frame.Layout, rgb)); }
+
+void SubtractFromRect(TSurface& frame, TRect R, TColor rgb) { ToneRect(frame, R, SubtractTone(frame.Layout, rgb)); }
 
 void DrawImage(TSurface& frame, const TDXImageList& list, int index, int32_t x, int32_t y) {
   const TPictureCollectionItem* item = DrawableImage(frame, list, index);
@@ -321,36 +377,81 @@ void DrawImageAdd(TSurface& frame, const TDXImageList& list, int index, TRect D,
   const TSurface& image = item->Surface;
   const uint32_t a = uint32_t(alpha) & 0xFF;
   // 16.16 steps through the image per destination pixel.
-  const int64_t dw = int64_t(D.Right) - D.Left, dh = int64_t(D.Bottom) - D.Top;
-  const uint64_t sx = uint64_t(image.Width) * 65536u / uint64_t(dw);
-  const uint64_t sy = uint64_t(image.Height) * 65536u / uint64_t(dh);
+  const uint64_t sx = StepThrough(image.Width, int64_t(D.Right) - D.Left);
+  const uint64_t sy = StepThrough(image.Height, int64_t(D.Bottom) - D.Top);
   // Columns and rows of D cut off at the left and top.
   const int64_t cx = int64_t(visible.Left) - D.Left, cy = int64_t(visible.Top) - D.Top;
   const int32_t n = visible.Right - visible.Left;  // at most the frame's width
+  const int32_t rows = visible.Bottom - visible.Top;
+  const TAddImageRect add = PickAddImageRect(frame.Layout, item->Transparent);
+  const uint16_t key = uint16_t(image.ColorKey);
+  uint8_t* to = PixelAt(frame, visible.Left, visible.Top);
+  auto sourceRow = [&](int32_t j) { return image.Row(int32_t((sy * uint64_t(cy + j)) >> 16)); };
 
-  // Source column of each destination column, once per call.
+  if (sx == 65536) {
+    // Columns one to one: the image rows are read in place, all at once when
+    // the rows are one to one too.
+    if (sy == 65536) {
+      add(to, frame.Pitch, reinterpret_cast<const uint8_t*>(sourceRow(0) + cx), image.Pitch, n, rows, a, key);
+      return;
+    }
+    for (int32_t j = 0; j < rows; ++j)
+      add(to + intptr_t(j) * frame.Pitch, 0, reinterpret_cast<const uint8_t*>(sourceRow(j) + cx), 0, n, 1, a, key);
+    return;
+  }
+  // Source column of each destination column, once per call; each source
+  // row is gathered once.
   constexpr int32_t MaxColumns = 4096;
   if (n > MaxColumns) return;  // wider than any frame surface
   uint16_t columns[MaxColumns];
   for (int32_t i = 0; i < n; ++i) columns[i] = uint16_t((sx * uint64_t(cx + i)) >> 16);
-  // A one-to-one stretch reads the image row in place; others gather it.
-  const bool direct = sx == 65536;
   uint16_t gathered[MaxColumns];
-
-  const TAddRow addRow = PickAddRow(frame.Layout, item->Transparent);
-  const uint16_t key = uint16_t(image.ColorKey);
-  int64_t lastRow = -1;
-  for (int32_t j = 0; j < visible.Bottom - visible.Top; ++j) {
-    const int64_t sr = int64_t((sy * uint64_t(cy + j)) >> 16);
-    const uint16_t* src = image.Row(int32_t(sr));
-    if (direct) {
-      src += columns[0];
-    } else {
-      if (sr != lastRow)
-        for (int32_t i = 0; i < n; ++i) gathered[i] = src[columns[i]];
-      lastRow = sr;
-      src = gathered;
-    }
-    addRow(frame.Row(visible.Top + j) + visible.Left, src, n, a, key);
+  const uint16_t* lastRow = nullptr;
+  for (int32_t j = 0; j < rows; ++j) {
+    const uint16_t* src = sourceRow(j);
+    if (src != lastRow)
+      for (int32_t i = 0; i < n; ++i) gathered[i] = src[columns[i]];
+    lastRow = src;
+    add(to + intptr_t(j) * frame.Pitch, 0, reinterpret_cast<const uint8_t*>(gathered), 0, n, 1, a, key);
   }
+}
+
+void SampleImageAdd(TSampledImage& out, const TSurface& frame, const TDXImageList& list, int index, int32_t w,
+                    int32_t h) {
+  out.List = &list;
+  out.Index = index;
+  out.Width = w;
+  out.Height = h;
+  out.Sampled = false;
+  const TPictureCollectionItem* item = DrawableImage(frame, list, index);
+  out.Drawable = item != nullptr;
+  if (item == nullptr || w <= 0 || h <= 0 || int64_t(w) * h > TSampledImage::MaxPixels) return;
+  const TSurface& image = item->Surface;
+  const uint64_t sx = StepThrough(image.Width, w), sy = StepThrough(image.Height, h);
+  for (int32_t j = 0; j < h; ++j) {
+    const uint16_t* src = image.Row(int32_t((sy * uint64_t(j)) >> 16));
+    for (int32_t i = 0; i < w; ++i) out.Pixels[j * w + i] = src[(sx * uint64_t(i)) >> 16];
+  }
+  out.Transparent = item->Transparent;
+  out.Key = uint16_t(image.ColorKey);
+  out.Sampled = true;
+}
+
+void DrawSampledAdd(TSurface& frame, const TSampledImage& image, int32_t x, int32_t y, int32_t alpha) {
+  if (!image.Drawable || image.List == nullptr) return;
+  if (!image.Sampled) {
+    const TRect D{x, y, int32_t(uint32_t(x) + uint32_t(image.Width)), int32_t(uint32_t(y) + uint32_t(image.Height))};
+    DrawImageAdd(frame, *image.List, image.Index, D, 0, alpha);
+    return;
+  }
+  if (!frame.Exists()) return;
+  const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+  const int64_t right = std::min<int64_t>(int64_t(x) + image.Width, frame.Width);
+  const int64_t bottom = std::min<int64_t>(int64_t(y) + image.Height, frame.Height);
+  if (left >= right || top >= bottom) return;
+  const uint16_t* from = image.Pixels + (top - y) * image.Width + (left - x);
+  PickAddImageRect(frame.Layout, image.Transparent)(PixelAt(frame, int32_t(left), int32_t(top)), frame.Pitch,
+                                                    reinterpret_cast<const uint8_t*>(from), image.Width * 2,
+                                                    int32_t(right - left), int32_t(bottom - top),
+                                                    uint32_t(alpha) & 0xFF, image.Key);
 }

@@ -46,6 +46,12 @@ inline TPlasmaPair PlasmaValueB(double s1, double s2, double c, int32_t row) {
 }
 
 // Plots the 31,110 plasma pixels of one frame through the locked surface,
-// with clock the advanced scene clock and R its rounded value. Mode A reads
-// the beat level afresh for every cell.
+// with clock the advanced scene clock and R its rounded value. Where the
+// locked surface holds the whole plasma, four columns at a time go straight
+// into its rows, mode A reading the beat level once per column in column
+// order; otherwise PlotPlasmaPlain draws them.
 void PlotPlasma(double clock, int32_t R);
+
+// The same cell by cell through PlotPixel, column by column, mode A reading
+// the beat level afresh for every cell.
+void PlotPlasmaPlain(double clock, int32_t R);

@@ -1,13 +1,16 @@
 // Scene 1: the opening scene. Beat-tinted noise, the scroller, 79 sparks with
 // mirrored glows, a red band, and the whole frame copied two pixels down and
 // right so that everything leaves trails.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/form.h"
 #include "app/random.h"
 #include "music/beat.h"
 #include "render/blend.h"
 #include "render/plot.h"
+#include "scenes/draws_ahead.h"
 #include "scenes/scene_steps.h"
 
 namespace {
@@ -30,18 +33,7 @@ void TForm1::SetSparkStartValues() {
 
 namespace {
 
-// The generator k draws ahead: seed_k = Mul[k] * seed + Add[k] (mod 2^32).
-struct TJump {
-  uint32_t Mul, Add;
-};
-constexpr TJump Jump(int k) {
-  TJump j{1, 0};
-  for (int n = 0; n < k; ++n) j = {j.Mul * 134775813u, j.Add * 134775813u + 1u};
-  return j;
-}
 constexpr TJump Ahead1 = Jump(1), Ahead2 = Jump(2), Ahead3 = Jump(3), Ahead4 = Jump(4);
-
-constexpr int32_t Below(uint32_t seed, uint32_t n) { return int32_t((uint64_t(seed) * n) >> 32); }
 
 }  // namespace
 
@@ -53,10 +45,10 @@ constexpr int32_t Below(uint32_t seed, uint32_t n) { return int32_t((uint64_t(se
 void PlotNoise(TColor colour) {
   uint32_t seed = RandSeed;
   for (int32_t k = 0; k < 38400; k += 2) {
-    const int32_t y1 = Below(Ahead1.Mul * seed + Ahead1.Add, 384);
-    const int32_t x1 = Below(Ahead2.Mul * seed + Ahead2.Add, 512);
-    const int32_t y2 = Below(Ahead3.Mul * seed + Ahead3.Add, 384);
-    seed = Ahead4.Mul * seed + Ahead4.Add;
+    const int32_t y1 = Below(Ahead1.From(seed), 384);
+    const int32_t x1 = Below(Ahead2.From(seed), 512);
+    const int32_t y2 = Below(Ahead3.From(seed), 384);
+    seed = Ahead4.From(seed);
     const int32_t x2 = Below(seed, 512);
     PlotPixel(x1, y1, colour);
     PlotPixel(x2, y2, colour);
@@ -65,6 +57,41 @@ void PlotNoise(TColor colour) {
   const int32_t y = RandomBelow(384);  // the 38,401st pixel
   const int32_t x = RandomBelow(512);
   PlotPixel(x, y, colour);
+}
+
+// The red band and the trails in one pass, the same pixels as AddToRect of
+// the band followed by CopySurface of the frame onto itself at (2, 2). From
+// the bottom up, so that every row is read before it is overwritten, row y
+// takes row y - 2 moved two columns right, toned where that row lay in the
+// band; its own first two columns stay, toned in place, and so do rows 0 and 1.
+void AddBandAndTrail(TSurface& frame, TRect band, const TTone& tone) {
+  const int32_t w = frame.Width, h = frame.Height;
+  if (!frame.Exists() || w <= 2 || h <= 2) {
+    ToneRect(frame, band, tone);
+    CopySurface(&frame, 2, 2, &frame, false);
+    return;
+  }
+  // The band as ToneRect clips it; rows outside [top, bottom) are not toned.
+  const int32_t left = std::max(band.Left, 0), right = std::min(band.Right, w);
+  int32_t top = std::max(band.Top, 0), bottom = std::min(band.Bottom, h);
+  if (left >= right || top >= bottom || tone.Kind == TTone::TKind::Keep) bottom = top;
+  // Columns [x0, x1) of row sy from src to dst, toned where in the band.
+  auto run = [&](uint16_t* dst, const uint16_t* src, int32_t sy, int32_t x0, int32_t x1) {
+    const int32_t a = std::clamp(left, x0, x1), b = std::clamp(right, a, x1);
+    if (sy < top || sy >= bottom || a == b) {
+      if (dst != src) std::memcpy(dst, src, size_t(x1 - x0) * 2);
+      return;
+    }
+    if (dst != src) std::memcpy(dst, src, size_t(a - x0) * 2);
+    ToneRow(dst + (a - x0), src + (a - x0), b - a, tone);
+    if (dst != src) std::memcpy(dst + (b - x0), src + (b - x0), size_t(x1 - b) * 2);
+  };
+  for (int32_t y = h - 1; y >= 2; --y) {
+    uint16_t* row = frame.Row(y);
+    run(row + 2, frame.Row(y - 2), y - 2, 0, w - 2);
+    run(row, row, y, 0, 2);
+  }
+  for (int32_t y = 1; y >= 0; --y) run(frame.Row(y), frame.Row(y), y, 0, w);
 }
 
 void TForm1::RunScene1() {
@@ -88,6 +115,10 @@ void TForm1::RunScene1() {
   // The frame's point on the spiral, the same for every spark that re-aims.
   const int32_t aimX = RoundEven(std::sin(c) * c * 6.0);
   const int32_t aimY = RoundEven(std::cos(c) * c * 6.0);
+  // Every glow is one of two images squeezed into 8 x 8: each is sampled
+  // once for the frame's up to 474 draws.
+  TSampledImage glows[2];
+  for (int k = 0; k < 2; ++k) SampleImageAdd(glows[k], frame, DXImageList1, ImageBigLight + k, 8, 8);
   for (int i = 1; i <= 79; ++i) {
     TSpark& spark = Sparks[i];
     if (spark.Countdown > 1.0) {
@@ -105,9 +136,9 @@ void TForm1::RunScene1() {
     if (!(points[2].Y > 0 && points[0].X > 0)) continue;
     // Each glow and its mirror image about the line y = R / 2.
     for (const TPoint& p : points) {
-      const int g = RandomBelow(2) + ImageBigLight;
-      DrawImageAdd(frame, DXImageList1, g, SizedRect(p.X, p.Y, 8, 8), 0, 255);
-      DrawImageAdd(frame, DXImageList1, g, SizedRect(p.X, R - p.Y, 8, 8), 0, 255);
+      const TSampledImage& g = glows[RandomBelow(2)];  // image 8 or 9
+      DrawSampledAdd(frame, g, p.X, p.Y, 255);
+      DrawSampledAdd(frame, g, p.X, R - p.Y, 255);
     }
   }
   // 9. A random band touched with red.
@@ -115,9 +146,9 @@ void TForm1::RunScene1() {
   const int32_t w = RandomBelow(300);
   const int32_t t = RandomBelow(100);
   const int32_t l = RandomBelow(100);
-  AddToRect(frame, SizedRect(l, t, 512 - w, 384 - h), TColor(RandomBelow(40) + 10));
-  // 10. Trails.
-  CopySurface(&frame, 2, 2, &frame, false);
+  const TColor red = TColor(RandomBelow(40) + 10);
+  // 10. Trails, in the same pass as the band.
+  AddBandAndTrail(frame, SizedRect(l, t, 512 - w, 384 - h), AddTone(frame.Layout, red));
   // 11.
   DXDraw1.PresentFrame();
 }

@@ -1,8 +1,6 @@
 // Scene 3: the plasma scene. A dark green first frame, the plasma light, a
 // computed plasma on every second row of the band, the caption, a red lift
 // and the symbol; the beat level decays here between beats.
-#include <cmath>
-
 #include "app/form.h"
 #include "app/random.h"
 #include "music/beat.h"
@@ -15,79 +13,7 @@ namespace {
 constexpr int ImagePlasmaLight = 7;
 constexpr int ImageSymbol = 13;
 
-// The sines depend only on n and the frame's clock, the cosines only on i:
-// the sines are computed once a frame and the cosines once before the show,
-// and both looked up per cell. The same inputs give the same doubles, so the
-// pixels are those of the cell-by-cell formula.
-struct TPlasmaCosines {
-  double A[PlasmaLastI + 1];  // cos(i / 40) for mode A
-  double B[PlasmaLastI + 1];  // cos(i / 30) for mode B
-};
-
-TPlasmaCosines MakePlasmaCosines() {
-  TPlasmaCosines t{};
-  for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) {
-    t.A[i] = std::cos(i / 40.0);
-    t.B[i] = std::cos(i / 30.0);
-  }
-  return t;
-}
-
-const TPlasmaCosines PlasmaCosines = MakePlasmaCosines();
-
-void PlotPlasmaA(double clock, int32_t R) {
-  double s[PlasmaLastN + 1];
-  for (int32_t n = PlasmaFirstN; n <= PlasmaLastN; ++n) s[n] = std::sin(clock / 1800 * n);
-  const double* c = PlasmaCosines.A;
-  for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) {
-    // (i * i * row) div R down the column without a division per cell: the
-    // dividend grows by 2 * i * i per row, so quotient and remainder grow by
-    // that step's own quotient and remainder, with at most one carry.
-    const int32_t first = i * i * PlasmaRow(PlasmaFirstJ);
-    const int32_t step = 2 * i * i;
-    const int32_t stepQ = step / R, stepR = step % R;
-    int32_t q = first / R, r = first % R;
-    for (int32_t j = PlasmaFirstJ; j <= PlasmaLastJ; ++j) {
-      const int32_t row = PlasmaRow(j);
-      PlotPixel(2 * i, row, PlasmaEvenA(s[i + j + 13], c[i], LoadBeat(), row));
-      PlotPixel(2 * i + 1, row, TColor(q));
-      q += stepQ;
-      r += stepR;
-      if (r >= R) {
-        r -= R;
-        ++q;
-      }
-    }
-  }
-}
-
-void PlotPlasmaB(double clock) {
-  double s1[PlasmaLastN + 1];
-  double s2[PlasmaLastN + 1];
-  for (int32_t n = PlasmaFirstN; n <= PlasmaLastN; ++n) {
-    s1[n] = std::sin(clock / 10000 * n);
-    s2[n] = std::sin(clock / 1800 * n);
-  }
-  const double* c = PlasmaCosines.B;
-  for (int32_t i = PlasmaFirstI; i <= PlasmaLastI; ++i) {
-    for (int32_t j = PlasmaFirstJ; j <= PlasmaLastJ; ++j) {
-      const int32_t row = PlasmaRow(j);
-      const int32_t n = i + j + 13;
-      const TPlasmaPair p = PlasmaValueB(s1[n], s2[n], c[i], row);
-      PlotPixel(2 * i, row, p.Even);
-      PlotPixel(2 * i + 1, row, p.Odd);
-    }
-  }
-}
-
 }  // namespace
-
-void PlotPlasma(double clock, int32_t R) {
-  if (PlasmaMode(R) == 0)
-    PlotPlasmaA(clock, R);
-  else
-    PlotPlasmaB(clock);
-}
 
 void TForm1::RunScene3() {
   TSurface& frame = DXDraw1.Surface;

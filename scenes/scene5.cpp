@@ -7,12 +7,6 @@
 #include "render/blend.h"
 #include "scenes/smear.h"
 
-namespace {
-
-constexpr TRect WholeSurface = SizedRect(0, 0, 512, 384);
-
-}  // namespace
-
 void TForm1::RunScene5() {
   TSurface& frame = DXDraw1.Surface;
   Scene5Position += Scene5Speed * TimeStep;
@@ -24,19 +18,18 @@ void TForm1::RunScene5() {
   const int32_t r = RandomBelow(2);
   DrawGlows(int32_t(uint32_t(p) + 2u * uint32_t(r)));
 
-  SmearOutward(frame);
-
+  // The smear and the flash or fade over the whole surface, in one pass.
   if (RandomBelow(19) == 0) {
-    AddToRect(frame, WholeSurface, RGB(200, 130, 90));  // the flash
+    SmearOutwardToned(frame, AddTone(frame.Layout, RGB(200, 130, 90)));  // the flash
   } else if (Scene5Position >= 600.0) {
-    SubtractFromRect(frame, WholeSurface, RGB(10, 2, 10));
+    SmearOutwardToned(frame, SubtractTone(frame.Layout, RGB(10, 2, 10)));
     // The swarm starts over once, on the first second-half frame without a flash.
     if (!GlowsRenewed) {
       SetGlowStartValues();
       GlowsRenewed = true;
     }
   } else {
-    SubtractFromRect(frame, WholeSurface, RGB(10, 20, 30));
+    SmearOutwardToned(frame, SubtractTone(frame.Layout, RGB(10, 20, 30)));
   }
 
   // Setting a colour on the clear brush makes it solid again, so the

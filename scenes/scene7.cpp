@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr TRect WholeSurface = SizedRect(0, 0, 512, 384);
-
 // Texts are written in white on a clear brush; ":" in the symbol font is a pictogram.
 void DrawTitleAndCredits(TDXDraw& draw) {
   TCanvas& canvas = draw.SurfaceCanvas();
@@ -29,14 +27,14 @@ void DrawTitleAndCredits(TDXDraw& draw) {
   draw.ReleaseCanvas();
 }
 
-// A 5 x 5 grid of tinted darkening squares. Before the fade each square is
-// left out with a chance of 1 in 9; once the fade is on, all are drawn.
-void DarkenGrid(TSurface& frame, bool fading) {
+// The tints of the 5 x 5 grid of darkening squares. Before the fade each
+// square is left out with a chance of 1 in 9 (one draw per square, row by
+// row); once the fade is on, all are drawn.
+void PickGridSquares(TPixelLayout layout, bool fading, TTone (&squares)[5][5]) {
   for (int32_t j = 0; j <= 4; ++j)
     for (int32_t k = 0; k <= 4; ++k) {
       const int32_t c = RandomBelow(9);
-      if (c != 0 || fading)
-        SubtractFromRect(frame, SizedRect(100 * k, 100 * j, 100, 100), RGB(44 - 10 * k, 40 + 10 * k, 80 - 20 * j));
+      squares[j][k] = c != 0 || fading ? SubtractTone(layout, RGB(44 - 10 * k, 40 + 10 * k, 80 - 20 * j)) : TTone{};
     }
 }
 
@@ -58,11 +56,10 @@ void TForm1::RunScene7() {
   const bool fading = e >= 1;
 
   DrawTitleAndCredits(DXDraw1);
-  DarkenGrid(frame, fading);
-  SmearOutward(frame);
-  if (fading) {
-    const int32_t g = FadeLevel(e);
-    SubtractFromRect(frame, WholeSurface, RGB(g, g, g));
-  }
+  // The grid, the smear and the fade in one pass.
+  TTone squares[5][5];
+  PickGridSquares(frame.Layout, fading, squares);
+  const int32_t g = fading ? FadeLevel(e) : 0;
+  DarkenSmearAndFade(frame, squares, SubtractTone(frame.Layout, RGB(g, g, g)));
   DXDraw1.PresentFrame();
 }

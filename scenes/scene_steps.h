@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/rounding.h"
+#include "render/blend.h"
 #include "render/surface.h"
 #include "render/types.h"
 
@@ -14,6 +15,11 @@ constexpr TColor NoiseColour(int32_t coin, int32_t beat) { return TColor(coin * 
 // 38,401 pixels of one colour at random places of the locked surface,
 // y drawn before x for each.
 void PlotNoise(TColor colour);
+
+// Scene 1's red band and trails in one pass: the same pixels as
+// AddToRect(frame, band, colour) with tone = AddTone(frame.Layout, colour),
+// then CopySurface(&frame, 2, 2, &frame, false).
+void AddBandAndTrail(TSurface& frame, TRect band, const TTone& tone);
 
 // 4000 pixels of random colour (blue below 128) at random places of the
 // locked surface: colour, then y, then x for each.

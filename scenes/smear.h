@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/blend.h"
 #include "render/surface.h"
 #include "render/types.h"
 
@@ -23,3 +24,19 @@ inline void SmearFromSeam(TSurface& frame, int32_t down, int32_t right) {
 // 192 to 194 and columns 256 and 257 are left in place: the seam the picture
 // streams away from.
 inline void SmearOutward(TSurface& frame) { SmearFromSeam(frame, 2, 1); }
+
+// The smear and the blends around it in one pass over the frame: every pixel
+// is read once and written once, instead of once per copy and once per blend.
+// Each gives the same pixels as the separate operations named beside it.
+
+// Scene 5: SmearOutward, then the tone over the whole surface (its flash or
+// its fade, AddToRect or SubtractFromRect of SizedRect(0, 0, 512, 384)).
+void SmearOutwardToned(TSurface& frame, const TTone& after);
+
+// Scene 7: SubtractFromRect of the 5 x 5 grid of 100 x 100 squares
+// (squares[j][k] at (100k, 100j); Keep for a square left out), SmearOutward,
+// then the fade over the whole surface (Keep when there is none).
+void DarkenSmearAndFade(TSurface& frame, const TTone (&squares)[5][5], const TTone& fade);
+
+// The hidden scene: its smear (down by 3, right by 2), then the band added.
+void SmearHiddenWithBand(TSurface& frame, TRect band, const TTone& tone);

@@ -14,6 +14,10 @@ void TForm1::SetStreakStartValues() {
 }
 
 void TForm1::DrawStreaks() {
+  // The three lights squeezed into 20 x 10, each sampled once per call.
+  TSampledImage lights[3];
+  for (int kind = 1; kind <= 3; ++kind)
+    SampleImageAdd(lights[kind - 1], DXDraw1.Surface, DXImageList1, kind + 7, 20, 10);
   for (int i = 100; i <= 280; ++i) {
     TStreak& streak = Streaks[i];
     streak.StreakX += streak.Kind * TimeStep;
@@ -24,7 +28,11 @@ void TForm1::DrawStreaks() {
     }
     const int32_t alpha = RandomBelow(55) + 100;
     const int32_t x = RoundEven(streak.StreakX);
-    // The 100 x 100 light squeezed into 20 x 10, trailing its position.
-    DrawImageAdd(DXDraw1.Surface, DXImageList1, streak.Kind + 7, SizedRect(x - 70, i, 20, 10), 0, alpha);
+    // The 100 x 100 light of its kind (image 7 + kind) squeezed into
+    // SizedRect(x - 70, i, 20, 10), trailing its position.
+    if (streak.Kind >= 1 && streak.Kind <= 3)
+      DrawSampledAdd(DXDraw1.Surface, lights[streak.Kind - 1], x - 70, i, alpha);
+    else  // a kind the reset never gives
+      DrawImageAdd(DXDraw1.Surface, DXImageList1, streak.Kind + 7, SizedRect(x - 70, i, 20, 10), 0, alpha);
   }
 }
