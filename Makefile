@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-release test-asan bench size clean
+.PHONY: all deps build run test test-release test-asan test-web web serve-web bench size clean
 
 all: build
 
@@ -22,7 +22,7 @@ run: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target show
 	cd $(BUILD) && ./driftmosaic-b $(ARGS)
 
-test: deps test-release test-asan
+test: deps test-release test-asan test-web
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j 2
@@ -35,6 +35,29 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 ctest --output-on-failure -j 2
 
+# The browser build (build-web/): its own configure with emscripten's
+# toolchain, libraries from Debian's sources built into build-web/deps once,
+# the glyph atlas and the tune from the native build.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8000
+WEB_ENV    = NODE_PATH=/usr/share/nodejs PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR=$(CURDIR)/$(WEB_BUILD)/deps/prefix/lib/pkgconfig
+
+web: build
+	cmake --build $(BUILD) --target glyph_atlas_source
+	@tools/web/build-deps.sh $(WEB_BUILD)/deps
+	@test -f $(WEB_BUILD)/cmake/build.ninja || $(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DDM_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
+	  -DDM_WEB_DEPS=$(CURDIR)/$(WEB_BUILD)/deps/prefix -DDM_SITE_DIR=$(CURDIR)/$(WEB_BUILD)
+	$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+
+serve-web: web
+	@echo "driftmosaic-B in the browser: http://localhost:$(WEB_PORT)/  (Ctrl-C stops the server)"
+	cd $(WEB_BUILD) && /usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The core's tests as WebAssembly under node, and the page in headless Chromium.
+test-web: web
+	cd $(WEB_BUILD)/cmake && $(WEB_ENV) ctest --output-on-failure
+
 bench: build
 	$(BUILD)/dm_bench
 
@@ -42,4 +65,4 @@ size: build
 	@tools/check-size.sh $(BUILD)/driftmosaic-b $(BUILD)/driftb.mo3
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

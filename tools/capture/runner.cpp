@@ -4,15 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
-#include "app/random.h"
-#include "music/beat.h"
+#include "app/trace.h"
 #include "platform/headless/headless_show.h"
 #include "tools/capture/audio.h"
 #include "tools/capture/files.h"
@@ -21,18 +19,10 @@
 
 namespace {
 
-std::string Shortest(double v) {
-  char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ptr);
-}
-
 void PrintTrace(uint64_t frame, unsigned scene, double step, const TForm1& f, uint64_t hash) {
-  std::printf("frame=%llu scene=%u step=%s seed=%u beat=%d syncs=%u c1=%s c3=%s c5=%s c7=%s flash=%s hash=%016llx\n",
-              static_cast<unsigned long long>(frame), scene, Shortest(step).c_str(), RandSeed, LoadBeat(),
-              BeatSyncCount.load(), Shortest(f.Scene1Clock).c_str(), Shortest(f.Scene3Clock).c_str(),
-              Shortest(f.Scene5Position).c_str(), Shortest(f.Scene7Clock).c_str(), Shortest(f.FlashClock).c_str(),
-              static_cast<unsigned long long>(hash));
+  char line[TraceLineSize];
+  FormatTraceLine(line, frame, scene, step, f, hash);
+  std::fputs(line, stdout);
 }
 
 // Frames the video will have, as far as can be told: --frames, or the show's
