@@ -204,7 +204,9 @@ TEST(Blends, AddSubtractAndImageAddAtEveryWidth) {
 
 // Images sampled at one size and drawn many times, cut by every edge of the
 // frame, against the stepwise image add; sizes up to the largest sample and
-// one beyond it, which is drawn through DrawImageAdd.
+// one beyond it, which is drawn through DrawImageAdd. Samples made for one
+// strength (as scene 1's glows are, at 255) are drawn at that strength (also
+// given with higher bits) and at others.
 TEST(SampledImages, DrawAsTheImageAddDoesAtEveryWidth) {
   TWidthGuard guard;
   const struct { int32_t w, h; } sizes[] = {{8, 8}, {20, 10}, {1, 1},   {4, 3},   {8, 5},
@@ -214,21 +216,23 @@ TEST(SampledImages, DrawAsTheImageAddDoesAtEveryWidth) {
       LimitVectorWidth(width);
       Rng rng;
       for (const auto& size : sizes)
-        for (bool keyed : {false, true}) {
-          const TSurface image = RandomImage(layout, rng, rng.Range(1, 120), rng.Range(1, 120));
-          const TDXImageList list = ListWith(image, keyed);
-          TSurface fast = RandomFrame(layout, uint32_t(size.w * 100 + size.h)), want = fast;
-          TSampledImage sample;
-          SampleImageAdd(sample, fast, list, 8, size.w, size.h);
-          EXPECT_EQ(sample.Sampled, size.w * size.h <= TSampledImage::MaxPixels);
-          for (int k = 0; k < 60; ++k) {
-            const int32_t x = rng.Range(-size.w - 2, 512 + 1), y = rng.Range(-size.h - 2, 384 + 1);
-            const int a = rng.Range(0, 300);
-            DrawSampledAdd(fast, sample, x, y, a);
-            ref::DrawImageAdd(want, image, keyed, SizedRect(x, y, size.w, size.h), a);
+        for (bool keyed : {false, true})
+          for (int32_t strength : {-1, 255, 0, 77}) {
+            const TSurface image = RandomImage(layout, rng, rng.Range(1, 120), rng.Range(1, 120));
+            const TDXImageList list = ListWith(image, keyed);
+            TSurface fast = RandomFrame(layout, uint32_t(size.w * 100 + size.h)), want = fast;
+            TSampledImage sample;
+            SampleImageAdd(sample, fast, list, 8, size.w, size.h, strength);
+            EXPECT_EQ(sample.Sampled, size.w * size.h <= TSampledImage::MaxPixels);
+            for (int k = 0; k < 60; ++k) {
+              const int32_t x = rng.Range(-size.w - 2, 512 + 1), y = rng.Range(-size.h - 2, 384 + 1);
+              const int a = strength >= 0 && k % 3 != 0 ? strength + 256 * (k % 2) : rng.Range(0, 300);
+              DrawSampledAdd(fast, sample, x, y, a);
+              ref::DrawImageAdd(want, image, keyed, SizedRect(x, y, size.w, size.h), a);
+            }
+            ASSERT_TRUE(SameFrames(fast, want))
+                << Name(width, layout) << " " << size.w << "x" << size.h << " strength " << strength;
           }
-          ASSERT_TRUE(SameFrames(fast, want)) << Name(width, layout) << " " << size.w << "x" << size.h;
-        }
     }
 }
 
