@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-release test-asan test-web web serve-web bench size clean
+.PHONY: all deps build run test test-release test-asan test-web check-release check-asan check-web asan-build web serve-web bench size clean
 
 all: build
 
@@ -22,18 +22,28 @@ run: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target show
 	cd $(BUILD) && ./driftmosaic-b $(ARGS)
 
-test: deps test-release test-asan test-web
+# Every suite; the later suites' builds overlap the earlier suites' tests.
+test: deps
+	@tools/test-all.sh
 
+CHECK_RELEASE = cd $(BUILD) && ctest --output-on-failure -j 2
 test-release: build
-	cd $(BUILD) && ctest --output-on-failure -j 2
+	$(CHECK_RELEASE)
+check-release:
+	$(CHECK_RELEASE)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDM_SANITIZE=ON -DDM_BENCH=OFF
 
-# fontconfig's process-long caches are not leaks: see tools/lsan.supp.
-test-asan: deps $(ASAN_BUILD)/build.ninja
+asan-build: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 ctest --output-on-failure -j 2
+
+# fontconfig's process-long caches are not leaks: see tools/lsan.supp.
+CHECK_ASAN = cd $(ASAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 ctest --output-on-failure -j 2
+test-asan: asan-build
+	$(CHECK_ASAN)
+check-asan:
+	$(CHECK_ASAN)
 
 # The browser build (build-web/): its own configure with emscripten's
 # toolchain, libraries from Debian's sources built into build-web/deps once,
@@ -55,8 +65,11 @@ serve-web: web
 	cd $(WEB_BUILD) && /usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The core's tests as WebAssembly under node, and the page in headless Chromium.
+CHECK_WEB = cd $(WEB_BUILD)/cmake && $(WEB_ENV) ctest --output-on-failure
 test-web: web
-	cd $(WEB_BUILD)/cmake && $(WEB_ENV) ctest --output-on-failure
+	$(CHECK_WEB)
+check-web:
+	$(CHECK_WEB)
 
 bench: build
 	$(BUILD)/dm_bench
