@@ -26,9 +26,12 @@ struct TBenchCanvas {
   }
 };
 
-// One scroll row of 21 characters, its glyphs cached by a first draw.
-void BM_ScrollRowFromCache(benchmark::State& state) {
+// One scroll row of 21 characters, its glyphs cached by a first draw: from
+// the canvas's kept glyphs, and (FromEngine) asking the engine for each glyph
+// and drawing it a pixel at a time, the plain way.
+void BM_ScrollRowFromCache(benchmark::State& state, TGlyphSource source) {
   TBenchCanvas b;
+  b.Canvas.GlyphSource = source;
   const char* row = "with flatshaded cubes";
   b.Font("verdana", 20, 0);
   b.Canvas.TextOut(160, 100, row);
@@ -40,7 +43,8 @@ void BM_ScrollRowFromCache(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 21);
 }
-BENCHMARK(BM_ScrollRowFromCache);
+BENCHMARK_CAPTURE(BM_ScrollRowFromCache, Kept, TGlyphSource::Kept);
+BENCHMARK_CAPTURE(BM_ScrollRowFromCache, FromEngine, TGlyphSource::Engine);
 
 // The four texts of the closing title, as one frame of scene 7 draws them.
 void BM_TitleTextsFromCache(benchmark::State& state) {

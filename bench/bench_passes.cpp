@@ -182,10 +182,11 @@ void BM_SparksSampled474(benchmark::State& state) {
   list.Prepared = true;
   MeasureBeside(state, [&] {
     TSampledImage spark;
-    SampleImageAdd(spark, f, list, 8, 8, 8);
+    SampleImageAdd(spark, f, list, 8, 8, 8, state.range(1) ? 255 : -1);
     for (int k = 0; k < 474; ++k) DrawSampledAdd(f, spark, (k * 37) % 520 - 4, (k * 53) % 390 - 3, 255);
   });
 }
-BENCHMARK(BM_SparksSampled474) LANES;
+// steps:1 samples the image at the strength it is drawn with, as scene 1 does.
+BENCHMARK(BM_SparksSampled474)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"lanes", "steps"});
 
 }  // namespace

@@ -60,15 +60,19 @@ void BM_Scene1NoiseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Scene1NoiseOnly);
 
-void BM_ScrollerOnly(benchmark::State& state) {
+// The scroller from the canvas's kept glyphs, and (Plain) from the engine's,
+// asked for glyph by glyph and drawn a pixel at a time.
+void BM_ScrollerOnly(benchmark::State& state, TGlyphSource source) {
   // Mid-text: about twenty rows in view, all of them drawn.
   RunSceneFrames(
       state, "-scene1",
-      [](TForm1& f) {
+      [source](TForm1& f) {
+        f.DXDraw1.SurfaceCanvas().GlyphSource = source;
         if (f.ScrollRows[30].Y < -300) f.SetScrollStartValues();
       },
       [](TForm1& f) { f.DrawScroller(); });
 }
-BENCHMARK(BM_ScrollerOnly);
+BENCHMARK_CAPTURE(BM_ScrollerOnly, Kept, TGlyphSource::Kept);
+BENCHMARK_CAPTURE(BM_ScrollerOnly, Plain, TGlyphSource::Engine);
 
 }  // namespace

@@ -269,6 +269,36 @@ TAddImageRect PickAddImageRect(TPixelLayout layout, bool keyed) {
   return keyed ? AddImageRectOf<TPixelLayout::Layout555, true> : AddImageRectOf<TPixelLayout::Layout555, false>;
 }
 
+// Rows of 8 pixels of a sampled image added at the strength of its steps, a
+// vector at a time; false where no vectors are built or allowed.
+template <TPixelLayout L, bool Keeps>
+bool AddStepRows8Of(uint8_t* dst, int32_t dstPitch, const TSampledImage& image, int64_t first, int32_t rows) {
+  const uint16_t *redBlue = image.RedBlueSteps + first, *green = image.GreenSteps + first, *keep = image.Keep + first;
+#if DM_BLEND_AVX2
+  if (Width == TVectorWidth::Avx2) {
+    lanes256::AddStepRows8<L, Keeps>(dst, dstPitch, redBlue, green, keep, image.Width, rows);
+    return true;
+  }
+#endif
+#if defined(__SSE2__)
+  if (Width != TVectorWidth::Plain) {
+    lanes128::AddStepRows8<L, Keeps>(dst, dstPitch, redBlue, green, keep, image.Width, rows);
+    return true;
+  }
+#endif
+  return false;
+}
+
+// In the 5-6-5 layout bit 15 is red's, so a zero step keeps a keyed pixel as
+// it is; in 5-5-5 the add clears bit 15, and keyed pixels must be kept apart.
+bool AddStepRows8(TPixelLayout layout, bool keyed, uint8_t* dst, int32_t dstPitch, const TSampledImage& image,
+                  int64_t first, int32_t rows) {
+  if (layout == TPixelLayout::Layout565)
+    return AddStepRows8Of<TPixelLayout::Layout565, false>(dst, dstPitch, image, first, rows);
+  return keyed ? AddStepRows8Of<TPixelLayout::Layout555, true>(dst, dstPitch, image, first, rows)
+               : AddStepRows8Of<TPixelLayout::Layout555, false>(dst, dstPitch, image, first, rows);
+}
+
 TTone MakeTone(TPixelLayout layout, TColor rgb, TTone::TKind kind) {
   TTone tone;
   tone.Layout = layout;
@@ -303,6 +333,8 @@ TVectorWidth LimitVectorWidth(TVectorWidth widest) {
   Width = std::min(widest, Widest);
   return Width;
 }
+
+TVectorWidth VectorWidthInUse() { return Width; }
 
 TTone AddTone(TPixelLayout layout, TColor rgb) { return MakeTone(layout, rgb, TTone::TKind::Add); }
 
@@ -417,12 +449,13 @@ void DrawImageAdd(TSurface& frame, const TDXImageList& list, int index, TRect D,
 }
 
 void SampleImageAdd(TSampledImage& out, const TSurface& frame, const TDXImageList& list, int index, int32_t w,
-                    int32_t h) {
+                    int32_t h, int32_t alpha) {
   out.List = &list;
   out.Index = index;
   out.Width = w;
   out.Height = h;
   out.Sampled = false;
+  out.StepsAlpha = -1;
   const TPictureCollectionItem* item = DrawableImage(frame, list, index);
   out.Drawable = item != nullptr;
   if (item == nullptr || w <= 0 || h <= 0 || int64_t(w) * h > TSampledImage::MaxPixels) return;
@@ -435,6 +468,21 @@ void SampleImageAdd(TSampledImage& out, const TSurface& frame, const TDXImageLis
   out.Transparent = item->Transparent;
   out.Key = uint16_t(image.ColorKey);
   out.Sampled = true;
+  if (alpha < 0) return;
+  // Each channel of the frame gains floor(c * a / 256) of the image's channel
+  // c, as in the image add; keyed pixels add nothing.
+  const uint32_t a = uint32_t(alpha) & 0xFF;
+  const TChannels ch = ChannelsOf(frame.Layout);
+  for (int32_t i = 0; i < w * h; ++i) {
+    const uint16_t s = out.Pixels[i];
+    const bool keyed = out.Transparent && s == out.Key;
+    auto step = [&](int shift, int bits) { return keyed ? 0u : ((Field(s, shift, bits) * a) >> 8) << shift; };
+    out.RedBlueSteps[i] = uint16_t(step(ch.RedShift, ch.RedBits) | step(ch.BlueShift, ch.BlueBits));
+    out.GreenSteps[i] = uint16_t(step(ch.GreenShift, ch.GreenBits));
+    out.Keep[i] = keyed ? 0xFFFF : 0;
+  }
+  out.StepsAlpha = int32_t(a);
+  out.StepsLayout = frame.Layout;
 }
 
 void DrawSampledAdd(TSurface& frame, const TSampledImage& image, int32_t x, int32_t y, int32_t alpha) {
@@ -449,7 +497,12 @@ void DrawSampledAdd(TSurface& frame, const TSampledImage& image, int32_t x, int3
   const int64_t right = std::min<int64_t>(int64_t(x) + image.Width, frame.Width);
   const int64_t bottom = std::min<int64_t>(int64_t(y) + image.Height, frame.Height);
   if (left >= right || top >= bottom) return;
-  const uint16_t* from = image.Pixels + (top - y) * image.Width + (left - x);
+  const int64_t first = (top - y) * image.Width + (left - x);
+  if (right - left == 8 && image.StepsAlpha == int32_t(uint32_t(alpha) & 0xFF) && image.StepsLayout == frame.Layout &&
+      AddStepRows8(frame.Layout, image.Transparent, PixelAt(frame, int32_t(left), int32_t(top)), frame.Pitch,
+                   image, first, int32_t(bottom - top)))
+    return;
+  const uint16_t* from = image.Pixels + first;
   PickAddImageRect(frame.Layout, image.Transparent)(PixelAt(frame, int32_t(left), int32_t(top)), frame.Pitch,
                                                     reinterpret_cast<const uint8_t*>(from), image.Width * 2,
                                                     int32_t(right - left), int32_t(bottom - top),

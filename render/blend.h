@@ -56,6 +56,10 @@ void DrawImageAdd(TSurface& frame, const TDXImageList& list, int index, TRect D,
 // grid, so every such draw can read from it instead of stepping through the
 // image again. A sample is good while the image list stays as it was, within
 // one frame; images too large to sample are drawn through DrawImageAdd.
+// Sampled for one strength (alpha, low 8 bits, given to SampleImageAdd), it
+// also holds what each of its pixels adds to the frame's channels at that
+// strength, so that draws 8 pixels wide at it need no arithmetic on the
+// image's pixels.
 struct TSampledImage {
   static constexpr int32_t MaxPixels = 1024;
   const TDXImageList* List = nullptr;
@@ -66,9 +70,15 @@ struct TSampledImage {
   bool Transparent = false;
   uint16_t Key = 0;
   uint16_t Pixels[MaxPixels];
+  // The strength the steps are for, -1 for none; the steps of the channels
+  // in their places (red and blue together, green apart), and all ones
+  // where the colour key leaves the frame's pixel as it is.
+  int32_t StepsAlpha = -1;
+  TPixelLayout StepsLayout = TPixelLayout::Layout565;  // the frame's, whose channels they are in
+  uint16_t RedBlueSteps[MaxPixels], GreenSteps[MaxPixels], Keep[MaxPixels];
 };
 void SampleImageAdd(TSampledImage& out, const TSurface& frame, const TDXImageList& list, int index, int32_t w,
-                    int32_t h);
+                    int32_t h, int32_t alpha = -1);
 
 // DrawImageAdd(frame, list, index, SizedRect(x, y, w, h), 0, alpha) for the
 // image and size that were sampled.
@@ -79,5 +89,7 @@ void DrawSampledAdd(TSurface& frame, const TSampledImage& image, int32_t x, int3
 // plain code a pixel at a time where neither is built (as for WebAssembly
 // without SIMD). All give the same pixels. Tests and benchmarks may hold the
 // blends to a narrower set; the call returns the set in use from then on.
+// The canvas's glyphs follow the same choice (they use SSE2 at most).
 enum class TVectorWidth : uint8_t { Plain, Sse2, Avx2 };
 TVectorWidth LimitVectorWidth(TVectorWidth widest);
+TVectorWidth VectorWidthInUse();

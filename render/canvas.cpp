@@ -1,6 +1,9 @@
 // Text and the rounded rectangle, drawn straight into the 16-bit pixels of
-// the canvas's surface. Everything clips to the surface; nothing allocates
-// (glyphs come from the font engine's cache).
+// the canvas's surface. Everything clips to the surface. Text draws from the
+// canvas's own copies of the font engine's glyphs, made at the first use of
+// each font and character (before the first frame, for the show's texts):
+// drawing a text that has been drawn or prepared before allocates nothing
+// and asks the engine nothing.
 #include "render/canvas.h"
 
 #include <algorithm>
@@ -41,7 +44,6 @@ void DrawGlyph(TSurface& s, int64_t x, int64_t y, const TGlyph& g, uint16_t valu
   for (int64_t r = r0; r < r1; ++r) {
     const uint8_t* bits = g.Bits + r * g.Width;
     uint16_t* row = s.Row(int32_t(y + r)) + (x + c0);
-    // A select rather than a branch, so that the loop vectorises.
     for (int64_t c = 0; c < c1 - c0; ++c) row[c] = bits[c0 + c] ? value : row[c];
   }
 }
@@ -103,9 +105,62 @@ TRoundShape MakeRoundShape(int64_t l, int64_t t, int64_t r, int64_t b, int64_t w
 
 }  // namespace
 
+void TCanvas::Attach(TSurface* surface, IFontEngine* fonts) {
+  Surface = surface;
+  if (fonts != Fonts) {
+    FontsUsed.clear();
+    LastFont = nullptr;
+  }
+  Fonts = fonts;
+}
+
+TCanvas::TFontGlyphs& TCanvas::GlyphsOf(const TFont& font) {
+  if (LastFont != nullptr && LastFont->Is(font)) return *LastFont;
+  for (auto& used : FontsUsed)
+    if (used->Is(font)) return *(LastFont = used.get());
+  auto made = std::make_unique<TFontGlyphs>();
+  std::memcpy(made->Name, font.Name, sizeof made->Name);
+  made->Size = font.Size;
+  made->Metrics = Fonts->Metrics(font);
+  FontsUsed.push_back(std::move(made));
+  return *(LastFont = FontsUsed.back().get());
+}
+
+void TCanvas::Learn(TCanvasGlyph& glyph, const TFont& font, uint8_t ch) {
+  glyph.Known = true;
+  const TGlyph* g = Fonts->Glyph(font, ch);
+  if (g == nullptr) return;
+  glyph.Present = true;
+  glyph.Left = g->Left;
+  glyph.Top = g->Top;
+  glyph.Advance = g->Advance;
+  glyph.Masks.Make(*g);
+}
+
 void TCanvas::TextOut(int32_t x, int32_t y, const char* text) {
   TakeContext();
   if (Surface == nullptr || !Surface->Exists() || Fonts == nullptr || text == nullptr) return;
+  if (GlyphSource == TGlyphSource::Engine) return TextFromEngine(x, y, text);
+  TFontGlyphs& glyphs = GlyphsOf(Font);
+  if (Brush.Style == TBrushStyle::bsSolid) {
+    int64_t width = 0;
+    for (const char* c = text; *c != 0; ++c) width += GlyphOf(glyphs, Font, uint8_t(*c)).Advance;
+    FillClipped(*Surface, x, y, x + width, int64_t(y) + glyphs.Metrics.Height,
+                uint16_t(DeviceColor(*Surface, Brush.Color)));
+  }
+  // Text ignores the pen mode: glyph pixels are always written as they are.
+  const uint16_t ink = uint16_t(DeviceColor(*Surface, Font.Color));
+  int64_t pen = x;
+  const int64_t baseline = int64_t(y) + glyphs.Metrics.Ascent;
+  for (const char* c = text; *c != 0; ++c) {
+    const TCanvasGlyph& g = GlyphOf(glyphs, Font, uint8_t(*c));
+    if (!g.Present) continue;
+    DrawGlyphMasks(*Surface, pen + g.Left, baseline - g.Top, g.Masks, ink);
+    pen += g.Advance;
+  }
+}
+
+void TCanvas::TextFromEngine(int32_t x, int32_t y, const char* text) {
   const TFontMetrics metrics = Fonts->Metrics(Font);
   if (Brush.Style == TBrushStyle::bsSolid) {
     int64_t width = 0;
@@ -113,7 +168,6 @@ void TCanvas::TextOut(int32_t x, int32_t y, const char* text) {
       if (const TGlyph* g = Fonts->Glyph(Font, uint8_t(*c))) width += g->Advance;
     FillClipped(*Surface, x, y, x + width, int64_t(y) + metrics.Height, uint16_t(DeviceColor(*Surface, Brush.Color)));
   }
-  // Text ignores the pen mode: glyph pixels are always written as they are.
   const uint16_t ink = uint16_t(DeviceColor(*Surface, Font.Color));
   int64_t pen = x;
   const int64_t baseline = int64_t(y) + metrics.Ascent;
@@ -127,8 +181,8 @@ void TCanvas::TextOut(int32_t x, int32_t y, const char* text) {
 
 void TCanvas::PrepareGlyphs(const TFont& font, std::string_view characters) {
   if (Fonts == nullptr) return;
-  Fonts->Metrics(font);
-  for (char c : characters) Fonts->Glyph(font, uint8_t(c));
+  TFontGlyphs& glyphs = GlyphsOf(font);
+  for (char c : characters) GlyphOf(glyphs, font, uint8_t(c));
 }
 
 void TCanvas::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h) {

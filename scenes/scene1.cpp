@@ -115,10 +115,11 @@ void TForm1::RunScene1() {
   // The frame's point on the spiral, the same for every spark that re-aims.
   const int32_t aimX = RoundEven(std::sin(c) * c * 6.0);
   const int32_t aimY = RoundEven(std::cos(c) * c * 6.0);
-  // Every glow is one of two images squeezed into 8 x 8: each is sampled
-  // once for the frame's up to 474 draws.
+  // Every glow is one of two images squeezed into 8 x 8 and added at full
+  // strength: each is sampled once, at that strength, for the frame's up to
+  // 474 draws.
   TSampledImage glows[2];
-  for (int k = 0; k < 2; ++k) SampleImageAdd(glows[k], frame, DXImageList1, ImageBigLight + k, 8, 8);
+  for (int k = 0; k < 2; ++k) SampleImageAdd(glows[k], frame, DXImageList1, ImageBigLight + k, 8, 8, 255);
   for (int i = 1; i <= 79; ++i) {
     TSpark& spark = Sparks[i];
     if (spark.Countdown > 1.0) {

@@ -14,6 +14,7 @@
 #include "render/canvas.h"
 #include "render/display.h"
 #include "tests/test_common.h"
+#include "tests/test_fonts.h"
 #include "tests/test_process.h"
 
 namespace {
@@ -322,6 +323,48 @@ TEST(CanvasText, CachedGlyphsNeedNoFreeType) {
   drawAll();
   EXPECT_EQ(FreeTypeAllocationCount(), before);
   EXPECT_EQ(SharedFonts()->Glyph(font, 'w'), w);
+}
+
+// The canvas asks the engine for a font's glyph once, at its first use or
+// when it is prepared, and draws it from its own copy ever after; a change
+// of name or size (case included) is another font, and another engine drops
+// the copies. Every step draws what the engine's glyphs draw.
+TEST(CanvasText, KeptGlyphsAreAskedForOnceAndFollowTheFont) {
+  TRecordingFonts fonts(*SharedFonts()), other(*SharedFonts());
+  TDrawing kept, plain;
+  kept.C.Attach(&kept.S, &fonts);
+  plain.C.GlyphSource = TGlyphSource::Engine;
+  kept.C.Brush.Style = plain.C.Brush.Style = TBrushStyle::bsClear;
+  fonts.Recording = other.Recording = true;
+  kept.C.PrepareGlyphs(FontOf("verdana", 20), "xyz");
+  EXPECT_EQ(fonts.Uses.size(), 3u);
+  const struct {
+    const char* font;
+    int32_t size;
+    const char* text;
+    size_t asked;  // new glyphs asked of the engine
+  } steps[] = {
+      {"verdana", 20, "zyx", 0}, {"verdana", 20, "abcab", 3}, {"verdana", 20, "abcd", 1}, {"fixedsys", 20, "ab", 2},
+      {"fixedsys", 14, "ab", 2}, {"VERDANA", 20, "ab", 2},    {"verdana", 20, "dcba", 0}, {"fixedsys", 14, "ba", 0},
+  };
+  int32_t y = 0;
+  for (const auto& step : steps) {
+    const size_t before = fonts.Uses.size();
+    for (TDrawing* d : {&kept, &plain}) {
+      d->Font(step.font, step.size, RGB(uint8_t(40 * y), 200, 0));
+      d->C.TextOut(10 + y, 20 * y, step.text);
+    }
+    EXPECT_EQ(fonts.Uses.size() - before, step.asked) << step.font << " " << step.size << " " << step.text;
+    EXPECT_EQ(kept.Pixels(), plain.Pixels()) << step.font << " " << step.size << " " << step.text;
+    ++y;
+  }
+  const size_t before = fonts.Uses.size();
+  kept.C.Attach(&kept.S, &other);
+  kept.C.TextOut(0, 300, "ab");
+  kept.C.Attach(&kept.S, &fonts);
+  kept.C.TextOut(0, 300, "ab");
+  EXPECT_EQ(other.Uses.size(), 2u);
+  EXPECT_EQ(fonts.Uses.size() - before, 2u);
 }
 
 // Rows past the pixels of a row, and the memory around the surface, are

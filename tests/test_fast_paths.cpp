@@ -1,21 +1,26 @@
 // The fast paths against the plain ones, pixel for pixel: the blends at every
 // vector width the processor has (plain code, SSE2, AVX2), images sampled
 // once for many draws, the one-pass smears and trails against the copies and
-// blends they stand for, and the plasma four columns at a time against the
-// cell-by-cell drawing. Frames hold every 16-bit value, bit 15 included, and
-// rows wider than their pixels, whose padding must stay.
+// blends they stand for, the plasma four columns at a time against the
+// cell-by-cell drawing, and text from the canvas's kept glyphs against text
+// straight from the font engine. Frames hold every 16-bit value, bit 15
+// included, and rows wider than their pixels, whose padding must stay.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "music/beat.h"
 #include "render/blend.h"
+#include "render/canvas.h"
 #include "render/plot.h"
 #include "scenes/plasma.h"
 #include "scenes/scene_steps.h"
 #include "scenes/smear.h"
 #include "tests/test_blend_reference.h"
+#include "tests/test_common.h"
 
 namespace {
 
@@ -33,9 +38,9 @@ struct Rng {
   int32_t Range(int32_t lo, int32_t hi) { return lo + int32_t(Next() % uint32_t(hi - lo + 1)); }
 };
 
-TSurface RandomFrame(TPixelLayout layout, uint32_t salt, int32_t w = 512, int32_t h = 384) {
+TSurface RandomFrame(TPixelLayout layout, uint32_t salt, int32_t w = 512, int32_t h = 384, int32_t pitch = Pitch) {
   TSurface f;
-  f.Allocate(w, h, layout, Pitch);
+  f.Allocate(w, h, layout, pitch);
   std::memset(f.Storage.data(), Padding, f.Storage.size());
   Rng rng;
   rng.s += salt;
@@ -199,7 +204,9 @@ TEST(Blends, AddSubtractAndImageAddAtEveryWidth) {
 
 // Images sampled at one size and drawn many times, cut by every edge of the
 // frame, against the stepwise image add; sizes up to the largest sample and
-// one beyond it, which is drawn through DrawImageAdd.
+// one beyond it, which is drawn through DrawImageAdd. Samples made for one
+// strength (as scene 1's glows are, at 255) are drawn at that strength (also
+// given with higher bits) and at others.
 TEST(SampledImages, DrawAsTheImageAddDoesAtEveryWidth) {
   TWidthGuard guard;
   const struct { int32_t w, h; } sizes[] = {{8, 8}, {20, 10}, {1, 1},   {4, 3},   {8, 5},
@@ -209,21 +216,23 @@ TEST(SampledImages, DrawAsTheImageAddDoesAtEveryWidth) {
       LimitVectorWidth(width);
       Rng rng;
       for (const auto& size : sizes)
-        for (bool keyed : {false, true}) {
-          const TSurface image = RandomImage(layout, rng, rng.Range(1, 120), rng.Range(1, 120));
-          const TDXImageList list = ListWith(image, keyed);
-          TSurface fast = RandomFrame(layout, uint32_t(size.w * 100 + size.h)), want = fast;
-          TSampledImage sample;
-          SampleImageAdd(sample, fast, list, 8, size.w, size.h);
-          EXPECT_EQ(sample.Sampled, size.w * size.h <= TSampledImage::MaxPixels);
-          for (int k = 0; k < 60; ++k) {
-            const int32_t x = rng.Range(-size.w - 2, 512 + 1), y = rng.Range(-size.h - 2, 384 + 1);
-            const int a = rng.Range(0, 300);
-            DrawSampledAdd(fast, sample, x, y, a);
-            ref::DrawImageAdd(want, image, keyed, SizedRect(x, y, size.w, size.h), a);
+        for (bool keyed : {false, true})
+          for (int32_t strength : {-1, 255, 0, 77}) {
+            const TSurface image = RandomImage(layout, rng, rng.Range(1, 120), rng.Range(1, 120));
+            const TDXImageList list = ListWith(image, keyed);
+            TSurface fast = RandomFrame(layout, uint32_t(size.w * 100 + size.h)), want = fast;
+            TSampledImage sample;
+            SampleImageAdd(sample, fast, list, 8, size.w, size.h, strength);
+            EXPECT_EQ(sample.Sampled, size.w * size.h <= TSampledImage::MaxPixels);
+            for (int k = 0; k < 60; ++k) {
+              const int32_t x = rng.Range(-size.w - 2, 512 + 1), y = rng.Range(-size.h - 2, 384 + 1);
+              const int a = strength >= 0 && k % 3 != 0 ? strength + 256 * (k % 2) : rng.Range(0, 300);
+              DrawSampledAdd(fast, sample, x, y, a);
+              ref::DrawImageAdd(want, image, keyed, SizedRect(x, y, size.w, size.h), a);
+            }
+            ASSERT_TRUE(SameFrames(fast, want))
+                << Name(width, layout) << " " << size.w << "x" << size.h << " strength " << strength;
           }
-          ASSERT_TRUE(SameFrames(fast, want)) << Name(width, layout) << " " << size.w << "x" << size.h;
-        }
     }
 }
 
@@ -407,6 +416,166 @@ TEST(PlasmaFourColumns, SameAsCellByCell) {
   UnlockSurface();
   PlotPlasma(25.0, 25);
   EXPECT_TRUE(SameFrames(unlocked, start));
+}
+
+// ---- text ----
+
+// Glyphs made up for the tests: character n (1 to Widest) is a bitmap n
+// pixels wide and 1 + 7n mod 29 high, its first row full, its second only
+// its end pixels, its third empty and the others random (any nonzero byte is
+// a pixel), with left bearings from -3 to 3. Character 100 is a blank that
+// only advances; 101 is missing.
+class TMadeUpFonts final : public IFontEngine {
+ public:
+  static constexpr int32_t Widest = 48;
+  TMadeUpFonts() {
+    Rng rng;
+    for (int32_t n = 1; n <= Widest; ++n) {
+      const int32_t h = 1 + 7 * n % 29;
+      std::vector<uint8_t>& bits = Bits[size_t(n)];
+      bits.resize(size_t(n * h));
+      for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < n; ++c) {
+          const bool set = r == 0 || (r == 1 && (c == 0 || c == n - 1)) || (r > 2 && rng.Next() % 3 == 0);
+          bits[size_t(r * n + c)] = set ? uint8_t(1 + rng.Next() % 255) : 0;
+        }
+      Glyphs[size_t(n)] = TGlyph{n % 7 - 3, h - 2, n, h, n + 1, bits.data()};
+    }
+    Glyphs[100] = TGlyph{0, 0, 0, 0, 7, nullptr};
+  }
+  TFontMetrics Metrics(const TFont&) override { return {20, 30}; }
+  const TGlyph* Glyph(const TFont&, uint8_t ch) override { return ch == 101 ? nullptr : &Glyphs[ch]; }
+
+ private:
+  std::array<TGlyph, 256> Glyphs{};
+  std::array<std::vector<uint8_t>, 256> Bits;
+};
+
+// One frame drawn twice alike, once from the canvas's kept glyphs and once
+// from the font engine's, the plain way.
+struct TTextPair {
+  TSurface Kept, Plain;
+  TCanvas KeptCanvas, PlainCanvas;
+  TTextPair(TPixelLayout layout, int32_t pitch, IFontEngine* fonts, uint32_t salt)
+      : Kept(RandomFrame(layout, salt, 512, 384, pitch)), Plain(Kept) {
+    KeptCanvas.Attach(&Kept, fonts);
+    PlainCanvas.Attach(&Plain, fonts);
+    PlainCanvas.GlyphSource = TGlyphSource::Engine;
+  }
+  void Text(const TFont& font, TBrushStyle brush, int32_t x, int32_t y, const char* text) {
+    for (TCanvas* c : {&KeptCanvas, &PlainCanvas}) {
+      c->Font = font;
+      c->Brush.Style = brush;
+      c->Brush.Color = RGB(uint8_t(x), uint8_t(y), 99);
+      c->TextOut(x, y, text);
+    }
+  }
+  // The pixels of the rectangle, clipped, the same in both.
+  ::testing::AssertionResult SameAround(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, Kept.Height); ++y)
+      for (int32_t x = std::max(left, 0); x < std::min(right, Kept.Width); ++x)
+        if (Kept.Pixel(x, y) != Plain.Pixel(x, y))
+          return ::testing::AssertionFailure() << "differs at (" << x << ", " << y << ")";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Glyphs of every width from 1 to 48 pixels (one to six blocks of 8) at
+// every offset within a block, and cut by each of the four edges of the
+// surface, corners included: at every vector width, in both layouts, on rows
+// with and without padding (without, a write past the last pixel of the last
+// row leaves the surface's memory). Each glyph is checked where it lies
+// right after it is drawn, and the whole frame after every width.
+TEST(KeptGlyphs, EveryWidthOffsetAndEdgeAsTheEngineDraws) {
+  TWidthGuard guard;
+  TMadeUpFonts fonts;
+  const TFontMetrics metrics = fonts.Metrics(TFont{});
+  for (TVectorWidth width : Widths())
+    for (TPixelLayout layout : Layouts)
+      for (int32_t pitch : {0, Pitch}) {
+        LimitVectorWidth(width);
+        TTextPair pair(layout, pitch, &fonts, uint32_t(pitch) + uint32_t(layout));
+        int32_t draws = 0;
+        for (int32_t n = 1; n <= TMadeUpFonts::Widest; ++n) {
+          const TGlyph& g = *fonts.Glyph(TFont{}, uint8_t(n));
+          const int32_t h = g.Height, blocks = (n + 7) / 8;
+          // Where the bitmap's top-left corner goes: sweeps across the left
+          // edge, a block's offsets in the middle, the right edge (where the
+          // last block stops fitting), at the top, middle and bottom; and
+          // sweeps down across the top and bottom edges at the left, middle
+          // and right.
+          std::vector<std::pair<int32_t, int32_t>> places;
+          std::vector<int32_t> across = {-n - 1, -n, -n + 1, 511, 512};
+          for (int32_t x = -8; x <= 8; ++x) across.push_back(x);
+          for (int32_t x = 200; x < 208; ++x) across.push_back(x);
+          for (int32_t x = 512 - 8 * blocks - 2; x <= 512 - n + 1; ++x) across.push_back(x);
+          for (int32_t y : {-1, 150, 384 - h + 1})
+            for (int32_t x : across) places.push_back({x, y});
+          for (int32_t x : {-3, 201, 512 - n + 1})
+            for (int32_t y : {-h - 1, -h, -h + 1, -1, 0, 1, 384 - h - 1, 384 - h, 384 - h + 1, 383, 384})
+              places.push_back({x, y});
+          const char text[2] = {char(n), 0};
+          for (const auto& [bx, by] : places) {
+            TFont font;
+            font.Color = Colours[size_t(draws++) % std::size(Colours)];
+            pair.Text(font, TBrushStyle::bsClear, bx - g.Left, by - metrics.Ascent + g.Top, text);
+            ASSERT_TRUE(pair.SameAround(bx - 16, by - 1, bx + n + 16, by + h + 1))
+                << Name(width, layout) << " pitch " << pitch << " width " << n << " at " << bx << "," << by;
+          }
+          ASSERT_TRUE(SameFrames(pair.Kept, pair.Plain)) << Name(width, layout) << " pitch " << pitch << " width " << n;
+        }
+      }
+}
+
+// Runs of glyphs: bearings that overlap the glyph before, blanks, missing
+// characters and the solid brush's cell, at every vector width and layout.
+TEST(KeptGlyphs, RunsAndTheirCellsAsTheEngineDraws) {
+  TWidthGuard guard;
+  TMadeUpFonts fonts;
+  std::string run;
+  for (int32_t n = 1; n <= TMadeUpFonts::Widest; n += 5) run += {char(n), char(100), char(n + 2), char(101)};
+  for (TVectorWidth width : Widths())
+    for (TPixelLayout layout : Layouts) {
+      LimitVectorWidth(width);
+      TTextPair pair(layout, Pitch, &fonts, 31);
+      TFont font;
+      font.Color = 0xFFFFFF;
+      const struct { int32_t x, y; } places[] = {{3, 100}, {-37, 7}, {-500, 200}, {300, -25}, {250, 370}, {700, 5}};
+      for (TBrushStyle brush : {TBrushStyle::bsClear, TBrushStyle::bsSolid})
+        for (const auto& p : places) {
+          pair.Text(font, brush, p.x, p.y, run.c_str());
+          ASSERT_TRUE(SameFrames(pair.Kept, pair.Plain)) << Name(width, layout) << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
+// The show's fonts and texts, at their places and cut by every edge.
+TEST(KeptGlyphs, TheShowsTextsAsTheEngineDraws) {
+  TWidthGuard guard;
+  const struct { const char* font; int32_t size; const char* text; } texts[] = {
+      {"verdana", 20, "still I wonder why most demos are so predictable"},
+      {"verdana", 20, "10100100101000111 wir lieben euch alle ;-)"},
+      {"fixedsys", 14, "code, music: Vardek  support: jelko"},
+      {"fixedsys", 40, "DRIFTMOSAIC-B"},
+      {"wingdings", 50, ":"},
+  };
+  const struct { int32_t x, y; } places[] = {{160, 100}, {5, 270}, {-41, -9}, {-7, 360}, {300, 200},
+                                             {471, -13}, {505, 377}, {-200, 50}, {160, -19}, {160, 369}};
+  for (TVectorWidth width : Widths())
+    for (TPixelLayout layout : Layouts) {
+      LimitVectorWidth(width);
+      TTextPair pair(layout, Pitch, SharedFonts(), 47);
+      for (const auto& t : texts)
+        for (const auto& p : places) {
+          TFont font;
+          font.SetName(t.font);
+          font.Size = t.size;
+          font.Color = RGB(uint8_t(p.x), 255, uint8_t(p.y));
+          pair.Text(font, p.x < 0 ? TBrushStyle::bsSolid : TBrushStyle::bsClear, p.x, p.y, t.text);
+          ASSERT_TRUE(SameFrames(pair.Kept, pair.Plain)) << Name(width, layout) << " " << t.text << " at " << p.x
+                                                         << "," << p.y;
+        }
+    }
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ TEST(Scene7Texts, WritesTheSymbolTitleAndCreditsInTheirFonts) {
   TRecordingFonts fonts(*SharedFonts());
   THeadlessShow show({"-nosound", "-scene7"}, 9u, 0, TPixelLayout::Layout565, &fonts);
   ASSERT_TRUE(show.Start());
+  // Every glyph of every text straight from the engine, so that each is seen.
+  show.Form->DXDraw1.SurfaceCanvas().GlyphSource = TGlyphSource::Engine;
   fonts.Recording = true;
   show.Form->RunScene7();
   std::string symbol, title, credits;

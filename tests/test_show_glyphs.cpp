@@ -22,6 +22,8 @@ std::set<TGlyphKey> GlyphsDrawn(const char* option, int ticks) {
   TRecordingFonts fonts(*SharedFonts());
   THeadlessShow show({"-nosound", option}, 1u, 0, TPixelLayout::Layout565, &fonts);
   EXPECT_TRUE(show.Start());
+  // Every glyph of every text straight from the engine, so that each is seen.
+  show.Form->DXDraw1.SurfaceCanvas().GlyphSource = TGlyphSource::Engine;
   fonts.Recording = true;
   for (int t = 0; t < ticks && !show.Ended(); ++t) show.Tick(0);
   std::set<TGlyphKey> drawn;
