@@ -53,6 +53,18 @@ inline int OpenCalls(const std::string& logPath) {
   return n;
 }
 
+// True when the log shows a successful open of a file whose path contains
+// part.
+inline bool OpenedFile(const std::string& logPath, const std::string& part) {
+  static const std::regex opening(R"((^|\s)(open|openat|openat2)\()");
+  std::ifstream in(logPath);
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_search(line, opening) && line.find(part) != std::string::npos &&
+        line.find(") = -1 ") == std::string::npos)
+      return true;
+  return false;
+}
+
 // The entries of the folder besides the tune the test put there: a run that
 // writes nothing leaves none.
 inline size_t EntriesBesideTheTune(const std::filesystem::path& dir) {

@@ -1,6 +1,7 @@
 // The show on Wayland, under Debian's weston: full screen it presents its
 // frames (read back from the X window that weston's nested output draws
-// into) and ends cleanly on SIGTERM; windowed it says that a window needs
+// into), ends cleanly on SIGTERM and writes no file, not even the GL
+// driver's shader cache; windowed it says that a window needs
 // a 16-bit desktop; on an output scaled by 2 it draws at the output's real
 // pixel size, every frame pixel a sharp 2 x 2 block; a compositor without
 // a seat, on which SDL itself would crash, gets a plain sentence or X11.
@@ -9,12 +10,15 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
+#include "tests/test_hardening_strace.h"
+#include "tests/test_process.h"
 #include "tests/x11/x11_helpers.h"
 
 namespace {
@@ -54,6 +58,36 @@ TEST(ShowOnWayland, FullScreenPresentsFramesOverTheWholeOutputAndEndsOnSigterm) 
   ASSERT_TRUE(Running(show)) << ReadStderr(show);
   kill(show.Pid, SIGTERM);
   EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0)) << ReadStderr(show);
+}
+
+// On Wayland the show always draws through SDL's GL renderer (llvmpipe
+// here). Under strace, with a throwaway home and cache folder, where the GL
+// driver would keep its shader cache: no file is written, and both folders
+// stay empty.
+TEST(ShowOnWayland, FullScreenWritesNoFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  namespace fs = std::filesystem;
+  const fs::path dir = FreshDir("dm-wayland-nofile"), home = FreshDir("dm-wayland-nofile-home");
+  const fs::path log = Beside(dir, ".strace");
+  std::vector<std::string> settings = OnWayland(Env("DM_WAYLAND"));
+  settings.insert(settings.end(), {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / ".cache").string()});
+  TProcess show = StartShowTraced(dir.string(), log.string(), {"-nosound", "-scene0"}, settings);
+  const std::string x11 = Env("DM_WAYLAND_X11");
+  std::vector<uint32_t> last = Output(x11);
+  EXPECT_TRUE(PollUntil(Generous, [&] {
+    std::vector<uint32_t> now = Output(x11);
+    const bool moving = Changed(last, now) > 1024 * 768 / 2;
+    last = std::move(now);
+    return moving;
+  })) << ReadStderr(show);
+  const pid_t traced = TracedShow(show);
+  ASSERT_GT(traced, 0) << ReadStderr(show);
+  kill(traced, SIGTERM);
+  EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0)) << ReadStderr(show);
+  EXPECT_TRUE(OpenedFile(log.string(), "_dri.so"));
+  for (const std::string& line : FileWrites(log.string())) ADD_FAILURE() << line;
+  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST(ShowOnWayland, WindowedShowsTheSixteenBitDesktopMessage) {

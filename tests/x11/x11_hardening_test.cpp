@@ -5,8 +5,6 @@
 // for writing.
 #include <gtest/gtest.h>
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,29 +107,6 @@ void FocusDance(const std::string& display, TWatchedHost& host, int changes) {
   host.Done = true;
 }
 
-// Starts the show under strace in dir, with environment settings added.
-// Everything is made ready before the fork: the child only changes folder,
-// redirects stderr and executes.
-TProcess StartTraced(const fs::path& dir, const fs::path& log, const std::vector<std::string>& args,
-                     const std::vector<std::string>& settings) {
-  TProcess p;
-  p.StderrPath = Beside(dir, ".err").string();
-  std::vector<std::string> show{DM_SHOW};
-  show.insert(show.end(), args.begin(), args.end());
-  std::vector<std::string> all = UnderStrace(log.string(), show), env = EnvironmentWith(settings);
-  std::vector<char*> argv = Pointers(all), envp = Pointers(env);
-  const int err = open(p.StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  p.Pid = fork();
-  if (p.Pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    dup2(err, 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(err);
-  return p;
-}
-
 }  // namespace
 
 TEST(HardenedLoopOnX11, FocusGoingAndComingBackPausesAndResumesFortyMsApart) {
@@ -178,10 +153,13 @@ TEST(HardenedLoopOnX11, FocusGoingAndComingBackPausesAndResumesFortyMsApart) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// The windowed show, without and with music (on SDL's dummy audio driver),
-// in a folder of its own: strace sees no open for writing and no name made,
-// renamed or removed, and the folder holds nothing new.
-TEST(HardenedShowOnX11, WindowedShowWritesNoFile) {
+// The show as a user runs it, in a folder of its own, with a throwaway home
+// and cache folder: windowed without and with music (on SDL's dummy audio
+// driver), and full screen on the forced GPU path, where SDL loads the GL
+// driver (llvmpipe here), which would keep its shader cache under the cache
+// folder. strace sees no open for writing and no name made, renamed or
+// removed, and neither folder holds anything new.
+TEST(HardenedShowOnX11, ShowWritesNoFile) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   const std::string d = Display16();
   const fs::path tune = fs::path(DM_SHOW).parent_path() / "driftb.mo3";
@@ -189,14 +167,21 @@ TEST(HardenedShowOnX11, WindowedShowWritesNoFile) {
     const char* Name;
     std::vector<std::string> Args;
     bool Music;
-  } cases[] = {{"nosound", {"-windowed", "-nosound", "-scene0"}, false}, {"music", {"-windowed", "-scene3"}, true}};
+    bool Gpu;
+  } cases[] = {{"nosound", {"-windowed", "-nosound", "-scene0"}, false, false},
+               {"music", {"-windowed", "-scene3"}, true, false},
+               {"gpu-fullscreen", {"-nosound", "-scene0"}, false, true}};
   for (const auto& c : cases) {
     if (c.Music && !fs::exists(tune)) GTEST_SKIP() << "no tune at " << tune;
     const fs::path dir = FreshDir(std::string("dm-x11-nofile-") + c.Name);
+    const fs::path home = FreshDir(std::string("dm-x11-nofile-home-") + c.Name);
     if (c.Music) fs::copy_file(tune, dir / "driftb.mo3");
     const fs::path log = Beside(dir, ".strace");
+    std::vector<std::string> settings{"DISPLAY=" + d, "SDL_AUDIODRIVER=dummy", "HOME=" + home.string(),
+                                      "XDG_CACHE_HOME=" + (home / ".cache").string()};
+    if (c.Gpu) settings.push_back(std::string(PresentVariable) + "=gpu");
     ReleaseKeys(d);
-    TProcess show = StartTraced(dir, log, c.Args, {"DISPLAY=" + d, "SDL_AUDIODRIVER=dummy"});
+    TProcess show = StartShowTraced(dir.string(), log.string(), c.Args, settings);
     const auto win = WaitForWindow(d, ShowCaption, Generous);
     ASSERT_TRUE(win.has_value()) << c.Name;
     EXPECT_TRUE(WindowLightsUp(d, ShowCaption, Generous)) << c.Name;
@@ -206,9 +191,13 @@ TEST(HardenedShowOnX11, WindowedShowWritesNoFile) {
     SendKey(d, now->Id, "Escape");
     EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0)) << c.Name << ": " << ReadStderr(show);
     EXPECT_GT(OpenCalls(log.string()), 10) << c.Name;
+    // The GPU path is the one that loads the GL driver.
+    EXPECT_EQ(OpenedFile(log.string(), "_dri.so"), c.Gpu) << c.Name;
     for (const std::string& line : FileWrites(log.string())) ADD_FAILURE() << c.Name << ": " << line;
     EXPECT_EQ(EntriesBesideTheTune(dir), 0u) << c.Name;
+    EXPECT_TRUE(fs::is_empty(home)) << c.Name;
     fs::remove(log);
     fs::remove_all(dir);
+    fs::remove_all(home);
   }
 }

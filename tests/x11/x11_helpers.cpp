@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/test_hardening_strace.h"
 #include "tests/test_process.h"
 
 std::string Display16() {
@@ -79,6 +80,35 @@ TProcess StartShowWith(const std::vector<std::string>& args, const std::vector<s
   posix_spawn_file_actions_destroy(&actions);
   close(fd);
   return process;
+}
+
+TProcess StartShowTraced(const std::string& dir, const std::string& log, const std::vector<std::string>& args,
+                         const std::vector<std::string>& settings) {
+  TProcess p;
+  p.StderrPath = dir + ".err";
+  std::vector<std::string> show{DM_SHOW};
+  show.insert(show.end(), args.begin(), args.end());
+  // Everything is made ready before the fork: the child only changes
+  // folder, redirects stderr and executes.
+  std::vector<std::string> all = UnderStrace(log, show), env = EnvironmentWith(settings);
+  std::vector<char*> argv = Pointers(all), envp = Pointers(env);
+  const int err = open(p.StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  p.Pid = fork();
+  if (p.Pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(err, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(err);
+  return p;
+}
+
+pid_t TracedShow(const TProcess& strace) {
+  if (strace.Pid <= 0) return -1;
+  const std::string children =
+      Slurp("/proc/" + std::to_string(strace.Pid) + "/task/" + std::to_string(strace.Pid) + "/children");
+  return children.empty() ? -1 : pid_t(std::atol(children.c_str()));
 }
 
 std::optional<int> WaitForExit(TProcess& process, int timeoutMs) {

@@ -39,6 +39,13 @@ TProcess StartShow(const std::vector<std::string>& args, const std::string& disp
 // The same with DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER taken away and
 // the given settings ("NAME=value") added.
 TProcess StartShowWith(const std::vector<std::string>& args, const std::vector<std::string>& settings);
+// Starts the show in the folder dir under strace, which logs its file calls
+// to log, with this process's environment and the settings added. The
+// process is strace's, which exits with the show's exit code.
+TProcess StartShowTraced(const std::string& dir, const std::string& log, const std::vector<std::string>& args,
+                         const std::vector<std::string>& settings);
+// The show that strace started (-1 while there is none yet).
+pid_t TracedShow(const TProcess& strace);
 // The exit code once the process has ended, or nothing after timeoutMs
 // (the process is then killed).
 std::optional<int> WaitForExit(TProcess& process, int timeoutMs);
