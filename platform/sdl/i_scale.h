@@ -26,10 +26,20 @@ struct TScaleMap {
   int32_t OutW = 0, OutH = 0;      // the picture in the output
   std::vector<uint16_t> Column;    // source column of each output column
   std::vector<uint16_t> Row;       // source row of each output row
-  // One computed output row, which the rows that repeat it copy.
+  // How many output columns show each source column (0 for those none
+  // shows), and the most of them.
+  std::vector<uint16_t> Run;
+  int32_t LongestRun = 0;
+  // One computed output row, which the rows that repeat it copy, with room
+  // for a run written past its end.
   std::vector<uint8_t> Scratch;
+  static constexpr int32_t ScratchSpare = 8;
 
-  TScaleMap() : Column(MaxScaledSize), Row(MaxScaledSize), Scratch(size_t(MaxScaledSize) * 4) {}
+  TScaleMap()
+      : Column(MaxScaledSize),
+        Row(MaxScaledSize),
+        Run(MaxScaledSize),
+        Scratch(size_t(MaxScaledSize + ScratchSpare) * 4) {}
   // Makes the maps for a frame of frameW x frameH shown at outW x outH.
   // Nothing is allocated: the maps have their full size from the start.
   void Build(int32_t frameW, int32_t frameH, int32_t outW, int32_t outH);
@@ -49,7 +59,8 @@ struct TPixelTable {
   std::vector<uint16_t> Narrow;  // 2-byte outputs
 };
 
-// Writes the whole picture: map.OutW x map.OutH pixels at out.
+// Writes the whole picture: map.OutW x map.OutH pixels at out (nothing for
+// frames wider than MaxScaledSize).
 void ScaleFrame(const TSurface& frame, TScaleMap& map, const TPixelTable& table, const TOutput& out);
 
 // Fills w x h pixels at out with value (black borders).

@@ -29,7 +29,7 @@ struct TScreen {
   int32_t W, H;
 };
 const TScreen Screens[] = {{512, 384}, {1024, 768}, {1366, 768}, {1280, 1024}, {1920, 1080}, {800, 600},
-                           {640, 480}, {1000, 700}, {2560, 1440}};
+                           {640, 480}, {1000, 700}, {2560, 1440}, {3840, 2160}};
 const uint32_t Formats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB565,
                             SDL_PIXELFORMAT_RGB555};
 const TPixelLayout Layouts[] = {TPixelLayout::Layout565, TPixelLayout::Layout555};
