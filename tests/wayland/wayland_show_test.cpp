@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,18 +45,35 @@ int64_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) 
   return n;
 }
 
+// True once the output has changed over most of its pixels three times: the
+// hidden scene's noise does that every frame, while what a show that ended
+// before leaves behind (its last frame, the compositor clearing it) settles.
+bool FramesKeepMoving(const std::string& x11) {
+  std::vector<uint32_t> last = Output(x11);
+  int changes = 0;
+  return PollUntil(Generous, [&] {
+    std::vector<uint32_t> now = Output(x11);
+    if (Changed(last, now) > 1024 * 768 / 2) ++changes;
+    last = std::move(now);
+    return changes >= 3;
+  });
+}
+
+// True when the process has a handler for SIGTERM, so that the signal ends
+// the show through its own way out rather than killing it.
+bool CatchesSigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1u;
+  return false;
+}
+
 TEST(ShowOnWayland, FullScreenPresentsFramesOverTheWholeOutputAndEndsOnSigterm) {
   const std::string x11 = Env("DM_WAYLAND_X11");
   TProcess show = StartShowWith({"-nosound", "-scene0"}, OnWayland(Env("DM_WAYLAND")));
-  // The hidden scene's noise changes most of the picture from frame to frame.
-  std::vector<uint32_t> last = Output(x11);
-  EXPECT_TRUE(PollUntil(Generous, [&] {
-    std::vector<uint32_t> now = Output(x11);
-    const bool moving = Changed(last, now) > 1024 * 768 / 2;
-    last = std::move(now);
-    return moving;
-  })) << ReadStderr(show);
+  EXPECT_TRUE(FramesKeepMoving(x11)) << ReadStderr(show);
   ASSERT_TRUE(Running(show)) << ReadStderr(show);
+  EXPECT_TRUE(PollUntil(Generous, [&] { return CatchesSigterm(show.Pid); }));
   kill(show.Pid, SIGTERM);
   EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0)) << ReadStderr(show);
 }
@@ -72,19 +90,15 @@ TEST(ShowOnWayland, FullScreenWritesNoFile) {
   std::vector<std::string> settings = OnWayland(Env("DM_WAYLAND"));
   settings.insert(settings.end(), {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / ".cache").string()});
   TProcess show = StartShowTraced(dir.string(), log.string(), {"-nosound", "-scene0"}, settings);
-  const std::string x11 = Env("DM_WAYLAND_X11");
-  std::vector<uint32_t> last = Output(x11);
-  EXPECT_TRUE(PollUntil(Generous, [&] {
-    std::vector<uint32_t> now = Output(x11);
-    const bool moving = Changed(last, now) > 1024 * 768 / 2;
-    last = std::move(now);
-    return moving;
-  })) << ReadStderr(show);
+  // The GL driver is loaded before the first frame; the frames counted
+  // after it are the show's.
+  EXPECT_TRUE(PollUntil(Generous, [&] { return OpenedFile(log.string(), "_dri.so"); })) << ReadStderr(show);
+  EXPECT_TRUE(FramesKeepMoving(Env("DM_WAYLAND_X11"))) << ReadStderr(show);
   const pid_t traced = TracedShow(show);
   ASSERT_GT(traced, 0) << ReadStderr(show);
+  EXPECT_TRUE(PollUntil(Generous, [&] { return CatchesSigterm(traced); }));
   kill(traced, SIGTERM);
   EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(0)) << ReadStderr(show);
-  EXPECT_TRUE(OpenedFile(log.string(), "_dri.so"));
   for (const std::string& line : FileWrites(log.string())) ADD_FAILURE() << line;
   EXPECT_TRUE(fs::is_empty(dir));
   EXPECT_TRUE(fs::is_empty(home));
