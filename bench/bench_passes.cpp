@@ -129,41 +129,36 @@ void BM_Scene1BandAndTrail_OnePass(benchmark::State& state) {
 BENCHMARK(BM_Scene1BandAndTrail_OnePass) LANES;
 
 // Scene 3's plasma, cell by cell and four columns at a time (both modes).
-void BM_Plasma_CellByCell(benchmark::State& state) {
+template <void (*Plot)(double, int32_t)>
+void BM_Plasma(benchmark::State& state) {
   TSurface f = PatternFrame();
   LockSurface(f);
   int frame = 0;
   MeasureBeside(state, [&] {
     const double clock = 2.0 + (frame++ % 40);
-    PlotPlasmaPlain(clock, int32_t(clock));
+    Plot(clock, int32_t(clock));
   });
   UnlockSurface();
 }
-BENCHMARK(BM_Plasma_CellByCell)->Arg(2)->ArgName("lanes");
-
-void BM_Plasma_FourColumns(benchmark::State& state) {
-  TSurface f = PatternFrame();
-  LockSurface(f);
-  int frame = 0;
-  MeasureBeside(state, [&] {
-    const double clock = 2.0 + (frame++ % 40);
-    PlotPlasma(clock, int32_t(clock));
-  });
-  UnlockSurface();
-}
-BENCHMARK(BM_Plasma_FourColumns)->Arg(2)->ArgName("lanes");
+BENCHMARK(BM_Plasma<PlotPlasmaPlain>)->Name("BM_Plasma_CellByCell")->Arg(2)->ArgName("lanes");
+BENCHMARK(BM_Plasma<PlotPlasma>)->Name("BM_Plasma_FourColumns")->Arg(2)->ArgName("lanes");
 
 // Forty 100 x 100 glows and 474 sparks of 8 x 8, at each width.
+// An image list holding a patterned, transparent 100 x 100 image at 8.
+void PatternImageAt8(TDXImageList& list, TPixelLayout layout) {
+  TSurface& img = list.Items[8].Surface;
+  img.Allocate(100, 100, layout);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) img.Row(y)[x] = uint16_t((x * 40503u) ^ (y * 2654435761u));
+  list.Items[8].Transparent = true;
+  list.Prepared = true;
+}
+
 void BM_GlowsAdd40(benchmark::State& state) {
   TSurface f = PatternFrame();
   TDXImageList list;
-  TSurface& img = list.Items[8].Surface;
-  img.Allocate(100, 100, f.Layout);
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) img.Row(y)[x] = uint16_t((x * 40503u) ^ (y * 2654435761u));
-  img.ColorKey = img.Row(0)[0];
-  list.Items[8].Transparent = true;
-  list.Prepared = true;
+  PatternImageAt8(list, f.Layout);
+  list.Items[8].Surface.ColorKey = list.Items[8].Surface.Row(0)[0];
   MeasureBeside(state, [&] {
     for (int k = 0; k < 40; ++k)
       DrawImageAdd(f, list, 8, SizedRect((k * 97) % 500 - 40, (k * 61) % 380 - 40, 100, 100), 0, 40 + k);
@@ -174,12 +169,7 @@ BENCHMARK(BM_GlowsAdd40) LANES;
 void BM_SparksSampled474(benchmark::State& state) {
   TSurface f = PatternFrame();
   TDXImageList list;
-  TSurface& img = list.Items[8].Surface;
-  img.Allocate(100, 100, f.Layout);
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) img.Row(y)[x] = uint16_t((x * 40503u) ^ (y * 2654435761u));
-  list.Items[8].Transparent = true;
-  list.Prepared = true;
+  PatternImageAt8(list, f.Layout);
   MeasureBeside(state, [&] {
     TSampledImage spark;
     SampleImageAdd(spark, f, list, 8, 8, 8, state.range(1) ? 255 : -1);
