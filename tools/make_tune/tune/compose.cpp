@@ -194,6 +194,18 @@ const char* const SnapBack = ". . . . G-4v50 . . . . . . . G-4v50 . . .";
 const char* const Hats16 = "C-4v26 C-4v12 C-4v20 C-4v12 C-4v26 C-4v12 C-4v20 C-4v14 C-4v26 C-4v12 C-4v20 C-4v12 C-4v26 C-4v12 C-4v20 C-4v16";
 const char* const GhostSnaps = ". . . . . . . F#4v10 . . . . . . . F#4v12";
 
+// A bar of the full groove's drums: four on the floor, the back-beat snap
+// with its ghost notes, sixteenth hats, and, given a volume note such as
+// "C-4v22", open hats on the off-beats.
+void GrooveDrums(TSection& s, int bar, const char* openHat) {
+  s.Put(ChKick, bar, KickFour, InsKick);
+  s.Put(ChSnap, bar, SnapBack, InsSnap);
+  s.Put(ChPerc, bar, GhostSnaps, InsSnap);
+  s.Put(ChHat, bar, Hats16, InsHat);
+  if (openHat != nullptr)
+    for (int r : {2, 6, 10, 14}) s.PutRow(ChHat, bar * 16 + r, openHat, InsOpenHat);
+}
+
 // The snap's dub echo: three repeats, quieter each time, from side to side.
 const char* const SnapEcho = ". . . F#4v16:820 . . F#4v11:8E0 . . F#4v7:820 . . . . . .";
 // The dub chord on the second eighth, and its echoes a dotted eighth apart.
@@ -278,13 +290,7 @@ TPattern Plasma() {
   const char* arpSteps[8] = {"37", "47", "47", "47", "37", "47", "47", "47"};
   for (int b = 0; b < 8; ++b) {
     s.Pad(b * 16, chords[b], 24);
-    s.Put(ChKick, b, KickFour, InsKick);
-    s.Put(ChSnap, b, SnapBack, InsSnap);
-    s.Put(ChPerc, b, GhostSnaps, InsSnap);
-    s.Put(ChHat, b, Hats16, InsHat);
-    if (b >= 4) {
-      for (int r : {2, 6, 10, 14}) s.PutRow(ChHat, b * 16 + r, "C-4v20", InsOpenHat);
-    }
+    GrooveDrums(s, b, b >= 4 ? "C-4v20" : nullptr);
     s.Put(ChBass, b, OnChord("rv52 . . rv30 ov44 . rv40 . . rv30 . . ov44 . rv36 .", chords[b]), InsBass);
     s.Put(ChArp, b, ArpBar(arpRoots[b], arpSteps[b], b < 4 ? 30 : 24), InsPluck);
   }
@@ -323,13 +329,7 @@ TPattern MainPart() {
   const char* arpSteps[12] = {"37", "47", "47", "47", "37", "47", "47", "47", "37", "47", "47", "47"};
   for (int b = 0; b < 12; ++b) {
     s.Pad(b * 16, chords[b], 26);
-    s.Put(ChKick, b, KickFour, InsKick);
-    s.Put(ChSnap, b, SnapBack, InsSnap);
-    s.Put(ChPerc, b, GhostSnaps, InsSnap);
-    s.Put(ChHat, b, Hats16, InsHat);
-    if (b >= 4) {
-      for (int r : {2, 6, 10, 14}) s.PutRow(ChHat, b * 16 + r, "C-4v22", InsOpenHat);
-    }
+    GrooveDrums(s, b, b >= 4 ? "C-4v22" : nullptr);
     s.Put(ChBass, b, OnChord("rv56 . ov36 rv44 . rv40 ov44 . rv52 . ov36 rv44 . rv40 ov44 rv30", chords[b]), InsBass);
     if (b >= 4) s.Put(ChArp, b, ArpBar(arpRoots[b], arpSteps[b], 18), InsPluck);
   }
@@ -454,14 +454,8 @@ TPattern Ending() {
   for (int b = 0; b < 12; ++b) {
     s.Pad(b * 16, chords[b], 28);
     if (b < 11) {
-      s.Put(ChKick, b, KickFour, InsKick);
-      s.Put(ChSnap, b, SnapBack, InsSnap);
-      s.Put(ChHat, b, Hats16, InsHat);
-      s.Put(ChPerc, b, GhostSnaps, InsSnap);
+      GrooveDrums(s, b, b >= 4 && b < 10 ? "C-4v22" : nullptr);
       s.Put(ChBass, b, OnChord("rv56 . ov40 . rv50 . ov40 . rv54 . ov40 . rv50 . ov44 .", chords[b]), InsBass);
-    }
-    if (b >= 4 && b < 10) {
-      for (int r : {2, 6, 10, 14}) s.PutRow(ChHat, b * 16 + r, "C-4v22", InsOpenHat);
     }
     if (b < 8) s.Put(ChArp, b, ArpBar(arpRoots[b], arpSteps[b], 20), InsPluck);
   }
