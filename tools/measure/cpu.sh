@@ -37,9 +37,8 @@ if [ -n "$pulse" ]; then
     --load="module-native-protocol-unix socket=$measure_tmp/run/native auth-anonymous=1" \
     >"$measure_tmp/pulse.log" 2>&1 &
   server=$!
-  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; measure_cleanup' EXIT INT TERM
-  for _ in $(seq 200); do [ -S "$measure_tmp/run/native" ] && break; sleep 0.05; done
-  [ -S "$measure_tmp/run/native" ] || { echo "PulseAudio did not start" >&2; cat "$measure_tmp/pulse.log" >&2; exit 1; }
+  server_started "$server"
+  wait_until 200 PulseAudio test -S "$measure_tmp/run/native"
   export PULSE_SERVER="unix:$measure_tmp/run/native" SDL_AUDIODRIVER=pulseaudio
 fi
 cd "$build"
