@@ -67,6 +67,22 @@ class SdlDisplayTest : public ::testing::Test {
     });
   }
 
+  // Presents the frame full screen on the 1024 x 768, 16-bit screen until
+  // its last pixel shows, and counts the screen pixels that are not their
+  // frame pixel as a 2 x 2 block (-1 when the screen could not be read).
+  int PixelsNotInTwoByTwoBlocks(const TSurface& frame) {
+    std::vector<uint32_t> screen;
+    EXPECT_TRUE(PresentUntilShown(frame, [&] {
+      screen = ReadRawPixels(XDisplay, 0, 0, 0, 1024, 768);
+      return screen.size() == size_t(1024 * 768) && screen.back() == frame.Pixel(511, 383);
+    }));
+    if (screen.size() != size_t(1024 * 768)) return -1;
+    int wrong = 0;
+    for (int32_t y = 0; y < 768; ++y)
+      for (int32_t x = 0; x < 1024; ++x) wrong += screen[size_t(y) * 1024 + size_t(x)] != frame.Pixel(x / 2, y / 2);
+    return wrong;
+  }
+
   std::string XDisplay;
   bool VideoUp = false;
   TSdlDisplay Device;
@@ -153,17 +169,7 @@ TEST_F(SdlDisplayTest, FullScreenShowsEachFramePixelAsATwoByTwoBlock) {
   Open(Display16());
   TDisplayMode got;
   ASSERT_TRUE(Device.Open(true, Requested, got));
-  const TSurface frame = PatternFrame();
-  std::vector<uint32_t> screen;
-  EXPECT_TRUE(PresentUntilShown(frame, [&] {
-    screen = ReadRawPixels(XDisplay, 0, 0, 0, 1024, 768);
-    return screen.size() == size_t(1024 * 768) && screen.back() == frame.Pixel(511, 383);
-  }));
-  ASSERT_EQ(screen.size(), size_t(1024 * 768));
-  int wrong = 0;
-  for (int32_t y = 0; y < 768; ++y)
-    for (int32_t x = 0; x < 1024; ++x) wrong += screen[size_t(y) * 1024 + size_t(x)] != frame.Pixel(x / 2, y / 2);
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(PixelsNotInTwoByTwoBlocks(PatternFrame()), 0);
 }
 
 // The picture as the reference scaler gives it: output (x, y) inside the
@@ -220,17 +226,7 @@ TEST_F(SdlDisplayTest, LlvmpipeGetsTheSoftwarePathAndTheForcedGpuPathShowsTheSam
   unsetenv(PresentVariable);
   ASSERT_TRUE(opened);
   EXPECT_EQ(Device.Path(), TPresentPath::Renderer);
-  const TSurface frame = PatternFrame();
-  std::vector<uint32_t> screen;
-  EXPECT_TRUE(PresentUntilShown(frame, [&] {
-    screen = ReadRawPixels(XDisplay, 0, 0, 0, 1024, 768);
-    return screen.size() == size_t(1024 * 768) && screen.back() == frame.Pixel(511, 383);
-  }));
-  ASSERT_EQ(screen.size(), size_t(1024 * 768));
-  int wrong = 0;
-  for (int32_t y = 0; y < 768; ++y)
-    for (int32_t x = 0; x < 1024; ++x) wrong += screen[size_t(y) * 1024 + size_t(x)] != frame.Pixel(x / 2, y / 2);
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(PixelsNotInTwoByTwoBlocks(PatternFrame()), 0);
 }
 
 // A 5-5-5 desktop (depth 15) is a 16-bit desktop with the 555 layout: the
