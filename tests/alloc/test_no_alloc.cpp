@@ -11,39 +11,16 @@
 
 #include "platform/fonts/i_fonts.h"
 #include "platform/headless/headless_show.h"
+#include "tests/alloc/allocation_hook.h"
 
 namespace {
 thread_local bool Counting = false;
 thread_local long Allocations = 0;
 }  // namespace
 
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-
-extern "C" void* malloc(size_t n) {
+void OnAllocation() {
   if (Counting) ++Allocations;
-  return __libc_malloc(n);
 }
-extern "C" void* calloc(size_t a, size_t b) {
-  if (Counting) ++Allocations;
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  if (Counting) ++Allocations;
-  return __libc_realloc(p, n);
-}
-
-void* operator new(size_t n) {
-  if (Counting) ++Allocations;
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 

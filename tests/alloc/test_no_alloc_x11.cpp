@@ -30,6 +30,7 @@
 #include "platform/fonts/i_fonts.h"
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
+#include "tests/alloc/allocation_hook.h"
 
 // Last: its macros would spoil the headers above.
 #include <X11/Xlib.h>
@@ -83,33 +84,7 @@ void StartCounting() {
 
 }  // namespace
 
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-
-extern "C" void* malloc(size_t n) {
-  CountAllocation();
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t a, size_t b) {
-  CountAllocation();
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  CountAllocation();
-  return __libc_realloc(p, n);
-}
-
-void* operator new(size_t n) {
-  CountAllocation();
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void OnAllocation() { CountAllocation(); }
 
 namespace {
 
