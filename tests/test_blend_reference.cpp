@@ -8,21 +8,14 @@
 
 #include "render/blend.h"
 #include "tests/test_blend_reference.h"
+#include "tests/test_rng.h"
 
 namespace {
 
 constexpr TPixelLayout Layouts[] = {TPixelLayout::Layout565, TPixelLayout::Layout555};
 constexpr int32_t Pitch = 1056;  // wider than 1024: the bytes past the pixels must stay
 
-// A small fixed generator, so the cases are the same on every run.
-struct Rng {
-  uint64_t s = 0x9E3779B97F4A7C15ull;
-  uint32_t Next() {
-    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
-    return uint32_t(s >> 16);
-  }
-  int32_t Range(int32_t lo, int32_t hi) { return lo + int32_t(Next() % uint32_t(hi - lo + 1)); }
-};
+using Rng = TCaseRng<0x9E3779B97F4A7C15ull>;
 
 // A frame whose pixels hold every 16-bit value in turn (offset by start), with
 // the padding past each row's pixels marked.

@@ -21,6 +21,7 @@
 #include "scenes/smear.h"
 #include "tests/test_blend_reference.h"
 #include "tests/test_common.h"
+#include "tests/test_rng.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ constexpr TPixelLayout Layouts[] = {TPixelLayout::Layout565, TPixelLayout::Layou
 constexpr int32_t Pitch = 1056;
 constexpr uint8_t Padding = 0xA5;
 
-// A small fixed generator, so the cases are the same on every run.
-struct Rng {
-  uint64_t s = 0x2545F4914F6CDD1Dull;
-  uint32_t Next() {
-    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
-    return uint32_t(s >> 16);
-  }
-  int32_t Range(int32_t lo, int32_t hi) { return lo + int32_t(Next() % uint32_t(hi - lo + 1)); }
-};
+using Rng = TCaseRng<0x2545F4914F6CDD1Dull>;
 
 TSurface RandomFrame(TPixelLayout layout, uint32_t salt, int32_t w = 512, int32_t h = 384, int32_t pitch = Pitch) {
   TSurface f;
