@@ -137,46 +137,45 @@ void TCanvas::Learn(TCanvasGlyph& glyph, const TFont& font, uint8_t ch) {
   glyph.Masks.Make(*g);
 }
 
-void TCanvas::TextOut(int32_t x, int32_t y, const char* text) {
-  TakeContext();
-  if (Surface == nullptr || !Surface->Exists() || Fonts == nullptr || text == nullptr) return;
-  if (GlyphSource == TGlyphSource::Engine) return TextFromEngine(x, y, text);
-  TFontGlyphs& glyphs = GlyphsOf(Font);
+// The text's glyphs in a row from (x, y), after the brush's box when it is
+// solid. glyph(ch, pen, baseline, ink, draw) gives the character's advance
+// (0 when the font has no glyph for it) and, when draw is set, draws the
+// glyph with its origin at (pen, baseline).
+template <class TGlyphAt>
+void TCanvas::WriteText(int32_t x, int32_t y, const char* text, const TFontMetrics& metrics, TGlyphAt glyph) {
   if (Brush.Style == TBrushStyle::bsSolid) {
     int64_t width = 0;
-    for (const char* c = text; *c != 0; ++c) width += GlyphOf(glyphs, Font, uint8_t(*c)).Advance;
-    FillClipped(*Surface, x, y, x + width, int64_t(y) + glyphs.Metrics.Height,
-                uint16_t(DeviceColor(*Surface, Brush.Color)));
+    for (const char* c = text; *c != 0; ++c) width += glyph(uint8_t(*c), 0, 0, 0, false);
+    FillClipped(*Surface, x, y, x + width, int64_t(y) + metrics.Height, uint16_t(DeviceColor(*Surface, Brush.Color)));
   }
   // Text ignores the pen mode: glyph pixels are always written as they are.
   const uint16_t ink = uint16_t(DeviceColor(*Surface, Font.Color));
   int64_t pen = x;
-  const int64_t baseline = int64_t(y) + glyphs.Metrics.Ascent;
-  for (const char* c = text; *c != 0; ++c) {
-    const TCanvasGlyph& g = GlyphOf(glyphs, Font, uint8_t(*c));
-    if (!g.Present) continue;
-    DrawGlyphMasks(*Surface, pen + g.Left, baseline - g.Top, g.Masks, ink);
-    pen += g.Advance;
-  }
+  const int64_t baseline = int64_t(y) + metrics.Ascent;
+  for (const char* c = text; *c != 0; ++c) pen += glyph(uint8_t(*c), pen, baseline, ink, true);
 }
 
-void TCanvas::TextFromEngine(int32_t x, int32_t y, const char* text) {
-  const TFontMetrics metrics = Fonts->Metrics(Font);
-  if (Brush.Style == TBrushStyle::bsSolid) {
-    int64_t width = 0;
-    for (const char* c = text; *c != 0; ++c)
-      if (const TGlyph* g = Fonts->Glyph(Font, uint8_t(*c))) width += g->Advance;
-    FillClipped(*Surface, x, y, x + width, int64_t(y) + metrics.Height, uint16_t(DeviceColor(*Surface, Brush.Color)));
+void TCanvas::TextOut(int32_t x, int32_t y, const char* text) {
+  TakeContext();
+  if (Surface == nullptr || !Surface->Exists() || Fonts == nullptr || text == nullptr) return;
+  if (GlyphSource == TGlyphSource::Engine) {
+    WriteText(x, y, text, Fonts->Metrics(Font),
+              [&](uint8_t ch, int64_t pen, int64_t baseline, uint16_t ink, bool draw) -> int32_t {
+                const TGlyph* g = Fonts->Glyph(Font, ch);
+                if (g == nullptr) return 0;
+                if (draw && g->Bits != nullptr) DrawGlyph(*Surface, pen + g->Left, baseline - g->Top, *g, ink);
+                return g->Advance;
+              });
+    return;
   }
-  const uint16_t ink = uint16_t(DeviceColor(*Surface, Font.Color));
-  int64_t pen = x;
-  const int64_t baseline = int64_t(y) + metrics.Ascent;
-  for (const char* c = text; *c != 0; ++c) {
-    const TGlyph* g = Fonts->Glyph(Font, uint8_t(*c));
-    if (g == nullptr) continue;
-    if (g->Bits != nullptr) DrawGlyph(*Surface, pen + g->Left, baseline - g->Top, *g, ink);
-    pen += g->Advance;
-  }
+  TFontGlyphs& glyphs = GlyphsOf(Font);
+  WriteText(x, y, text, glyphs.Metrics,
+            [&](uint8_t ch, int64_t pen, int64_t baseline, uint16_t ink, bool draw) -> int32_t {
+              const TCanvasGlyph& g = GlyphOf(glyphs, Font, ch);
+              if (!g.Present) return 0;
+              if (draw) DrawGlyphMasks(*Surface, pen + g.Left, baseline - g.Top, g.Masks, ink);
+              return g.Advance;
+            });
 }
 
 void TCanvas::PrepareGlyphs(const TFont& font, std::string_view characters) {

@@ -129,7 +129,8 @@ class TCanvas {
   };
 
   void TakeContext() { ContextHeld = true; }
-  void TextFromEngine(int32_t x, int32_t y, const char* text);
+  template <class TGlyphAt>
+  void WriteText(int32_t x, int32_t y, const char* text, const TFontMetrics& metrics, TGlyphAt glyph);
   // The font's glyphs: those of the last font drawn in while the font stays
   // the same, found or made once when it changes.
   TFontGlyphs& GlyphsOf(const TFont& font);
