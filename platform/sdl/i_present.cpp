@@ -74,20 +74,24 @@ std::string ProbeGlRenderer() {
   return renderer;
 }
 
+int AcceleratedRenderDriver(std::string* name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0) {
+      if (name != nullptr) *name = info.name;
+      return i;
+    }
+  }
+  return -1;
+}
+
 TPresentFacts ReadPresentFacts(bool fullScreen) {
   TPresentFacts facts;
   if (const char* forced = std::getenv(PresentVariable)) facts.Forced = forced;
   if (const char* driver = SDL_GetCurrentVideoDriver()) facts.VideoDriver = driver;
   facts.FullScreen = fullScreen;
   facts.GpuDevice = HaveGpuDevice();
-  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0) {
-      facts.RenderDriver = info.name;
-      facts.Accelerated = true;
-      break;
-    }
-  }
+  facts.Accelerated = AcceleratedRenderDriver(&facts.RenderDriver) >= 0;
   if (NeedsGlRenderer(facts)) facts.GlRenderer = ProbeGlRenderer();
   return facts;
 }

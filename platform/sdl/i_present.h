@@ -50,6 +50,9 @@ bool HaveGpuDevice();
 // Reads the facts from SDL (video initialised): the variable, the drivers,
 // and, when NeedsGlRenderer, the renderer string from a hidden GL window.
 TPresentFacts ReadPresentFacts(bool fullScreen);
+// The index of SDL's first render driver that is accelerated, with its
+// name; -1 when it has none.
+int AcceleratedRenderDriver(std::string* name = nullptr);
 
 // The string the GL driver gives as GL_RENDERER, read on a hidden window;
 // empty when no GL context can be made.

@@ -64,11 +64,11 @@ TSdlDisplay::TSdlDisplay() = default;
 
 TSdlDisplay::~TSdlDisplay() { Close(); }
 
-void TSdlDisplay::BuildLookup(TPixelLayout layout) {
-  if (!Lookup.empty() && LookupLayout == layout) return;
-  Lookup.resize(65536);
-  for (uint32_t p = 0; p < 65536; ++p) Lookup[p] = ExpandPixel(layout, uint16_t(p));
-  LookupLayout = layout;
+void TSdlDisplay::UseTable(TPixelLayout layout, const SDL_PixelFormat& format) {
+  if (TableFormat == format.format && TableLayout == layout) return;
+  BuildPixelTable(layout, format, Table);
+  TableFormat = format.format;
+  TableLayout = layout;
 }
 
 bool TSdlDisplay::Open(bool fullScreen, const TDisplayMode& requested, TDisplayMode& obtained) {
@@ -101,7 +101,7 @@ bool TSdlDisplay::Open(bool fullScreen, const TDisplayMode& requested, TDisplayM
   obtained = Negotiate(fullScreen, requested);
   FrameW = obtained.Width;
   FrameH = obtained.Height;
-  TableLayout = LayoutFromGreenMask(obtained.GreenMask);
+  FrameLayout = LayoutFromGreenMask(obtained.GreenMask);
 
   bool drawable = false;
   if (ChosenPath == TPresentPath::Renderer) drawable = OpenRenderer();
@@ -136,11 +136,7 @@ bool TSdlDisplay::TakeWindowSurface() {
     WindowSurface = nullptr;
     return false;
   }
-  if (TableFormat != format.format || TableBuiltFor != TableLayout) {
-    BuildPixelTable(TableLayout, format, Table);
-    TableFormat = format.format;
-    TableBuiltFor = TableLayout;
-  }
+  UseTable(FrameLayout, format);
   OutW = WindowSurface->w;
   OutH = WindowSurface->h;
   PictureRect = FitPicture(OutW, OutH, FrameW, FrameH);
@@ -154,22 +150,20 @@ bool TSdlDisplay::TakeWindowSurface() {
 
 bool TSdlDisplay::OpenRenderer() {
   if (Win == nullptr || FrameW <= 0 || FrameH <= 0) return false;
-  int index = -1;
-  for (int i = 0; i < SDL_GetNumRenderDrivers() && index < 0; ++i) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0) index = i;
-  }
+  const int index = AcceleratedRenderDriver();
   if (index < 0) return false;
   // The frame waits for the display's refresh: full screen never tears, and
   // the ticks keep their own 40 ms clock.
   Renderer = SDL_CreateRenderer(Win, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (Renderer == nullptr) return false;
-  BuildLookup(TableLayout);
-  if (!CreateTexture()) {
+  // The texture's pixels: ARGB8888, the table's wide entries.
+  if (TextureFormat == nullptr) TextureFormat = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+  if (TextureFormat == nullptr || !CreateTexture()) {
     SDL_DestroyRenderer(Renderer);
     Renderer = nullptr;
     return false;
   }
+  UseTable(FrameLayout, *TextureFormat);
   ClearVisible();
   return true;
 }
@@ -209,10 +203,7 @@ void TSdlDisplay::Present(const TSurface& frame) {
 }
 
 void TSdlDisplay::PresentSoftware(const TSurface& frame) {
-  if (frame.Layout != TableBuiltFor) {
-    TableLayout = TableBuiltFor = frame.Layout;
-    BuildPixelTable(TableLayout, *WindowSurface->format, Table);
-  }
+  UseTable(frame.Layout, *WindowSurface->format);
   const int32_t bytes = WindowSurface->format->BytesPerPixel;
   uint8_t* origin = static_cast<uint8_t*>(WindowSurface->pixels) + size_t(PictureRect.y) * size_t(WindowSurface->pitch) +
                     size_t(PictureRect.x) * size_t(bytes);
@@ -225,8 +216,8 @@ void TSdlDisplay::PresentRenderer(const TSurface& frame) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(Texture, nullptr, &pixels, &pitch) != 0) return;
-  if (frame.Layout != LookupLayout) BuildLookup(frame.Layout);
-  const uint32_t* lut = Lookup.data();
+  UseTable(frame.Layout, *TextureFormat);
+  const uint32_t* lut = Table.Wide.data();
   for (int32_t y = 0; y < FrameH; ++y) {
     const uint16_t* src = frame.Row(y);
     uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
@@ -297,8 +288,10 @@ void TSdlDisplay::Close() {
   if (Texture != nullptr) SDL_DestroyTexture(Texture);
   if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
   if (Win != nullptr) SDL_DestroyWindow(Win);
+  if (TextureFormat != nullptr) SDL_FreeFormat(TextureFormat);
   Texture = nullptr;
   Renderer = nullptr;
+  TextureFormat = nullptr;
   WindowSurface = nullptr;
   Win = nullptr;
   LastFrame = nullptr;

@@ -83,7 +83,9 @@ class TSdlDisplay final : public IDisplayDevice {
   bool TakeWindowSurface();
   void PresentSoftware(const TSurface& frame);
   void PresentRenderer(const TSurface& frame);
-  void BuildLookup(TPixelLayout layout);
+  // Makes Table hold the frame pixels of the layout in the format, unless
+  // it holds them already.
+  void UseTable(TPixelLayout layout, const SDL_PixelFormat& format);
 
   SDL_Window* Win = nullptr;
   SDL_Surface* WindowSurface = nullptr;  // owned by the window
@@ -96,11 +98,10 @@ class TSdlDisplay final : public IDisplayDevice {
   bool IsFullScreen = false;
   bool Lost = false;
   const TSurface* LastFrame = nullptr;  // the frame surface, for repaints
-  TPixelLayout LookupLayout = TPixelLayout::Layout565;
-  std::vector<uint32_t> Lookup;  // 65,536 entries: 16-bit pixel to ARGB8888
+  SDL_PixelFormat* TextureFormat = nullptr;  // the renderer path's texture: ARGB8888
   TScaleMap Map;
-  TPixelTable Table;
-  TPixelLayout TableLayout = TPixelLayout::Layout565;    // the frame's layout
-  TPixelLayout TableBuiltFor = TPixelLayout::Layout565;  // the layout Table holds
-  uint32_t TableFormat = 0;                              // the format Table holds (0: none yet)
+  TPixelTable Table;  // the output value of every frame pixel
+  TPixelLayout FrameLayout = TPixelLayout::Layout565;  // as negotiated
+  TPixelLayout TableLayout = TPixelLayout::Layout565;  // the layout Table holds
+  uint32_t TableFormat = 0;                            // the format Table holds (0: none yet)
 };
