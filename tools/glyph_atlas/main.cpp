@@ -35,12 +35,14 @@ std::string AtlasSource(IFontEngine& fonts) {
       const TGlyph* g = fonts.Glyph(font, ch);
       if (g == nullptr) continue;
       const size_t size = size_t(g->Width) * size_t(g->Height);
+      const bool hasBits = g->Bits != nullptr && size > 0;
       glyphs << "    {" << unsigned(ch) << ", {" << g->Left << ", " << g->Top << ", " << g->Width << ", "
-             << g->Height << ", " << g->Advance << ", " << (g->Bits != nullptr && size > 0 ? "Bits + " : "nullptr")
-             << (g->Bits != nullptr && size > 0 ? std::to_string(offset) : "") << "}},\n";
-      if (g->Bits != nullptr)
+             << g->Height << ", " << g->Advance << ", "
+             << (hasBits ? "Bits + " + std::to_string(offset) : std::string("nullptr")) << "}},\n";
+      if (hasBits) {
         for (size_t i = 0; i < size; ++i) bits << (g->Bits[i] ? "1," : "0,") << ((offset + i) % 64 == 63 ? "\n" : "");
-      if (g->Bits != nullptr) offset += size;
+        offset += size;
+      }
       ++glyphCount;
     }
     strikes << "    {" << QuotedName(font.Name) << ", " << FontPixelHeight(font.Size) << ", {"
