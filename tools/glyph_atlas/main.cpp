@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
   const std::string source = AtlasSource(*fonts);
   // Written beside the target and renamed, so a failed run leaves no half file.
   const std::string temp = std::string(argv[1]) + ".tmp";
-  std::ofstream(temp) << source;
-  std::ifstream check(temp);
-  std::string back((std::istreambuf_iterator<char>(check)), std::istreambuf_iterator<char>());
-  if (back != source || std::rename(temp.c_str(), argv[1]) != 0) {
+  std::ofstream out(temp);
+  out << source;
+  out.close();
+  if (!out || std::rename(temp.c_str(), argv[1]) != 0) {
     std::remove(temp.c_str());
     std::fprintf(stderr, "glyph_atlas: cannot write %s\n", argv[1]);
     return 1;
