@@ -46,7 +46,6 @@ class TTraceRun {
   TTraceRun(std::vector<std::string> args, std::optional<uint32_t> seed, std::optional<uint64_t> frames,
             TPixelLayout layout, bool lines)
       : Show(std::move(args), seed, 0, layout, SharedFonts()), Frames(frames), Lines(lines) {
-    Screen.Prepare(512, 384, layout);
     // Without a seed every reset seeds from the time of day, as the runner does.
     Show.Host.SystemTimeOfDay = !seed.has_value();
   }
@@ -54,6 +53,9 @@ class TTraceRun {
   // False when the show ended before its first tick.
   bool Start() {
     if (!Show.Start()) return false;
+    // The canvas takes the frame's own size and layout.
+    const TSurface& frame = Show.Form->DXDraw1.Surface;
+    Screen.Prepare(frame.Width, frame.Height, frame.Layout);
     std::string error;
     return Audio.Begin("", 0, error);
   }

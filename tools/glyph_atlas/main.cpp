@@ -35,12 +35,14 @@ std::string AtlasSource(IFontEngine& fonts) {
       const TGlyph* g = fonts.Glyph(font, ch);
       if (g == nullptr) continue;
       const size_t size = size_t(g->Width) * size_t(g->Height);
+      const bool hasBits = g->Bits != nullptr && size > 0;
       glyphs << "    {" << unsigned(ch) << ", {" << g->Left << ", " << g->Top << ", " << g->Width << ", "
-             << g->Height << ", " << g->Advance << ", " << (g->Bits != nullptr && size > 0 ? "Bits + " : "nullptr")
-             << (g->Bits != nullptr && size > 0 ? std::to_string(offset) : "") << "}},\n";
-      if (g->Bits != nullptr)
+             << g->Height << ", " << g->Advance << ", "
+             << (hasBits ? "Bits + " + std::to_string(offset) : std::string("nullptr")) << "}},\n";
+      if (hasBits) {
         for (size_t i = 0; i < size; ++i) bits << (g->Bits[i] ? "1," : "0,") << ((offset + i) % 64 == 63 ? "\n" : "");
-      if (g->Bits != nullptr) offset += size;
+        offset += size;
+      }
       ++glyphCount;
     }
     strikes << "    {" << QuotedName(font.Name) << ", " << FontPixelHeight(font.Size) << ", {"
@@ -66,10 +68,10 @@ int main(int argc, char** argv) {
   const std::string source = AtlasSource(*fonts);
   // Written beside the target and renamed, so a failed run leaves no half file.
   const std::string temp = std::string(argv[1]) + ".tmp";
-  std::ofstream(temp) << source;
-  std::ifstream check(temp);
-  std::string back((std::istreambuf_iterator<char>(check)), std::istreambuf_iterator<char>());
-  if (back != source || std::rename(temp.c_str(), argv[1]) != 0) {
+  std::ofstream out(temp);
+  out << source;
+  out.close();
+  if (!out || std::rename(temp.c_str(), argv[1]) != 0) {
     std::remove(temp.c_str());
     std::fprintf(stderr, "glyph_atlas: cannot write %s\n", argv[1]);
     return 1;

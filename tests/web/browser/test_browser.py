@@ -96,6 +96,12 @@ class BrowserTest(unittest.TestCase):
     def state(self):
         return self.browser.execute_script('return document.body.dataset.state || ""')
 
+    def frames(self):
+        return self.browser.execute_script('return driftShow.frames')
+
+    def press_escape(self):
+        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+
     def wait_for(self, condition, what, timeout=60):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -163,17 +169,17 @@ class BrowserTest(unittest.TestCase):
         self.browser.get(self.server.url('?nosound'))
         self.wait_state('ready')
         self.browser.find_element(By.ID, 'play-window').click()
-        self.wait_for(lambda: self.browser.execute_script('return driftShow.frames') > 10, 'frames')
+        self.wait_for(lambda: self.frames() > 10, 'frames')
         show = self.browser.current_window_handle
-        before = self.browser.execute_script('return driftShow.frames')
+        before = self.frames()
         self.browser.switch_to.new_window('tab')  # the show's page is now hidden
         time.sleep(1.5)
         self.browser.close()
         self.browser.switch_to.window(show)
-        after = self.browser.execute_script('return driftShow.frames')
+        after = self.frames()
         self.assertLess(after - before, 10, 'frames ran while the page was hidden')
-        self.wait_for(lambda: self.browser.execute_script('return driftShow.frames') > after + 10, 'frames again')
-        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+        self.wait_for(lambda: self.frames() > after + 10, 'frames again')
+        self.press_escape()
         self.wait_state('ended')
 
     def test_unknown_and_malformed_options_are_ignored(self):
@@ -209,7 +215,7 @@ class BrowserTest(unittest.TestCase):
         self.assertGreater(rate, 15)
         self.assertLess(rate, 26)
         # Escape ends the show: a black canvas and the line that says so.
-        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+        self.press_escape()
         self.wait_state('ended')
         line = self.browser.find_element(By.ID, 'status').text
         self.assertIn('ended', line)
@@ -218,25 +224,25 @@ class BrowserTest(unittest.TestCase):
             'const d = document.getElementById("screen").getContext("2d").getImageData(0, 0, 512, 384).data;'
             'let n = 0; for (let i = 0; i < d.length; i += 4) n += d[i] | d[i + 1] | d[i + 2] ? 1 : 0; return n;')
         self.assertEqual(lit, 0)
-        frames = self.browser.execute_script('return driftShow.frames')
+        frames = self.frames()
         time.sleep(0.3)
-        self.assertEqual(self.browser.execute_script('return driftShow.frames'), frames, 'frames after the end')
+        self.assertEqual(self.frames(), frames, 'frames after the end')
 
     def test_full_screen_by_the_users_choice(self):
         self.browser.get(self.server.url('?nosound&scene=5'))
         self.wait_state('ready')
         self.browser.find_element(By.ID, 'play-full').click()
-        self.wait_for(lambda: self.browser.execute_script('return driftShow.frames') > 5, 'frames')
+        self.wait_for(lambda: self.frames() > 5, 'frames')
         self.assertTrue(self.browser.execute_script('return !!document.fullscreenElement'))
-        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+        self.press_escape()
         self.wait_state('ended')
 
     def test_escape_on_the_start_screen_ends_the_show(self):
         self.browser.get(self.server.url('?scene=3'))
         self.wait_state('ready')
-        self.browser.find_element(By.TAG_NAME, 'body').send_keys(Keys.ESCAPE)
+        self.press_escape()
         self.wait_state('ended')
-        self.assertEqual(self.browser.execute_script('return driftShow.frames'), 0)
+        self.assertEqual(self.frames(), 0)
 
     def test_missing_or_broken_module_says_the_show_cannot_start(self):
         # The show's own music failure: the page says so instead of halting.
@@ -259,7 +265,7 @@ class BrowserTest(unittest.TestCase):
                     self.assertEqual(self.state(), 'failed')
                     self.assertIn('cannot start', self.browser.find_element(By.ID, 'status').text)
                     self.assertIn('driftb.mo3', self.browser.find_element(By.ID, 'status').text)
-                    self.assertEqual(self.browser.execute_script('return driftShow.frames'), 0)
+                    self.assertEqual(self.frames(), 0)
                 finally:
                     server.stop()
 
