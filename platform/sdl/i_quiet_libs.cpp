@@ -138,8 +138,9 @@ std::string CookieInMemory() {
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// SDL's log output before the filter. The filter is registered with that
+// output's own data, which reaches it with every message.
 SDL_LogOutputFunction DefaultSdlLog = nullptr;
-void* DefaultSdlLogData = nullptr;
 
 void LogAllButAudio(void* data, int category, SDL_LogPriority priority, const char* message) {
   if (category == SDL_LOG_CATEGORY_AUDIO) return;
@@ -186,7 +187,6 @@ void SilenceSoundLibraryLogs() {
   SDL_LogGetOutputFunction(&now, &data);
   if (now != LogAllButAudio) {
     DefaultSdlLog = now;
-    DefaultSdlLogData = data;
     SDL_LogSetOutputFunction(LogAllButAudio, data);
   }
   // alsa-lib prints its complaints (no card, no "default" device) itself.
