@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/test_hardening_strace.h"
 #include "tests/test_process.h"
 
 namespace fs = std::filesystem;
@@ -181,9 +182,8 @@ double Rms(const std::vector<int16_t>& samples) {
 
 std::vector<std::string> UnderStraceLog(const std::string& log, const std::vector<std::string>& command) {
   std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", log, "-e",
-                                "trace=execve,execveat,fork,vfork,clone,clone3,exit,exit_group,"
-                                "open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,"
-                                "symlink,symlinkat,unlink,unlinkat,rmdir,truncate,mknod,mknodat"};
+                                std::string("trace=execve,execveat,fork,vfork,clone,clone3,exit,exit_group,") +
+                                    StraceFileCalls()};
   argv.insert(argv.end(), command.begin(), command.end());
   return argv;
 }
