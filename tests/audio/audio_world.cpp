@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/sdl/i_quiet_libs.h"
 #include "tests/test_hardening_strace.h"
 #include "tests/test_process.h"
 
@@ -108,17 +107,6 @@ TPrivateX::TPrivateX() {
 
 namespace {
 
-bool SocketAccepts(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // The environment of the server and its tools: no display and no session
 // bus to look for, so nothing of theirs autolaunches a bus either.
 std::vector<std::string> QuietEnv(const fs::path& home, const fs::path& runtime) {
@@ -144,7 +132,7 @@ TPrivatePulse::TPrivatePulse() {
                           "--load=module-native-protocol-unix socket=" + Socket + " auth-anonymous=1",
                           "--load=module-native-protocol-unix socket=" + desktopSocket + " auth-anonymous=1"},
                          QuietEnv(home, run), {}, {}, (Dir / "server.log").string());
-  Ready = WaitUntil(15000, [&] { return SocketAccepts(Socket) && SocketAccepts(desktopSocket); });
+  Ready = WaitUntil(15000, [&] { return SocketAnswers(Socket) && SocketAnswers(desktopSocket); });
 }
 
 TPrivatePulse::~TPrivatePulse() {
