@@ -100,7 +100,7 @@ bool TModulePlayer::Play(int32_t order, int32_t row, std::unique_ptr<TDecoder>& 
     std::fill(LastInstrument.begin(), LastInstrument.end(), 0);
   } else {
     try {
-      start = Decoder->StartSeconds = Module().set_position_order_row(order, row);
+      start = Module().set_position_order_row(order, row);
     } catch (...) {
       return IsPlaying = false;
     }

@@ -58,7 +58,7 @@ struct TDecoder {
   std::ostream Log;
   std::unique_ptr<openmpt::module> Module;
   double DurationSeconds = 0.0;  // of the song up to its first loop
-  double StartSeconds = 0.0;     // where the last seek put it
+  double StartSeconds = 0.0;     // where FreshDecoder's seek put it
 };
 
 class TModulePlayer {

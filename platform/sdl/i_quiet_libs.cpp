@@ -32,19 +32,6 @@ bool IsOwnSocket(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
 }
 
-// True when a listener accepts a connection on the Unix socket at path.
-bool SocketAnswers(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return answers;
-}
-
 // libpulse's folder for its settings: $XDG_CONFIG_HOME/pulse or ~/.config/pulse.
 std::string PulseConfigHome() {
   const std::string xdg = Env("XDG_CONFIG_HOME");
@@ -138,8 +125,9 @@ std::string CookieInMemory() {
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// SDL's log output before the filter. The filter is registered with that
+// output's own data, which reaches it with every message.
 SDL_LogOutputFunction DefaultSdlLog = nullptr;
-void* DefaultSdlLogData = nullptr;
 
 void LogAllButAudio(void* data, int category, SDL_LogPriority priority, const char* message) {
   if (category == SDL_LOG_CATEGORY_AUDIO) return;
@@ -147,6 +135,18 @@ void LogAllButAudio(void* data, int category, SDL_LogPriority priority, const ch
 }
 
 }  // namespace
+
+bool SocketAnswers(const std::string& path) {
+  sockaddr_un addr{};
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return answers;
+}
 
 TLibrarySettings ChooseLibrarySettings(const TSurroundings& s) {
   TLibrarySettings settings;
@@ -186,7 +186,6 @@ void SilenceSoundLibraryLogs() {
   SDL_LogGetOutputFunction(&now, &data);
   if (now != LogAllButAudio) {
     DefaultSdlLog = now;
-    DefaultSdlLogData = data;
     SDL_LogSetOutputFunction(LogAllButAudio, data);
   }
   // alsa-lib prints its complaints (no card, no "default" device) itself.

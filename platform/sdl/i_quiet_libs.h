@@ -43,6 +43,9 @@ TLibrarySettings ChooseLibrarySettings(const TSurroundings& s);
 // sockets where libpulse and libdbus would look. Creates nothing.
 TSurroundings ReadSurroundings();
 
+// True when a listener accepts a connection on the Unix socket at path.
+bool SocketAnswers(const std::string& path);
+
 // Sets the variables. Call before any thread starts.
 void ApplyLibrarySettings(const TLibrarySettings& settings);
 

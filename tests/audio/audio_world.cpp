@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/sdl/i_quiet_libs.h"
+#include "tests/test_hardening_strace.h"
 #include "tests/test_process.h"
 
 namespace fs = std::filesystem;
@@ -107,17 +107,6 @@ TPrivateX::TPrivateX() {
 
 namespace {
 
-bool SocketAccepts(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // The environment of the server and its tools: no display and no session
 // bus to look for, so nothing of theirs autolaunches a bus either.
 std::vector<std::string> QuietEnv(const fs::path& home, const fs::path& runtime) {
@@ -143,7 +132,7 @@ TPrivatePulse::TPrivatePulse() {
                           "--load=module-native-protocol-unix socket=" + Socket + " auth-anonymous=1",
                           "--load=module-native-protocol-unix socket=" + desktopSocket + " auth-anonymous=1"},
                          QuietEnv(home, run), {}, {}, (Dir / "server.log").string());
-  Ready = WaitUntil(15000, [&] { return SocketAccepts(Socket) && SocketAccepts(desktopSocket); });
+  Ready = WaitUntil(15000, [&] { return SocketAnswers(Socket) && SocketAnswers(desktopSocket); });
 }
 
 TPrivatePulse::~TPrivatePulse() {
@@ -181,9 +170,8 @@ double Rms(const std::vector<int16_t>& samples) {
 
 std::vector<std::string> UnderStraceLog(const std::string& log, const std::vector<std::string>& command) {
   std::vector<std::string> argv{"/usr/bin/strace", "-f", "-qq", "-o", log, "-e",
-                                "trace=execve,execveat,fork,vfork,clone,clone3,exit,exit_group,"
-                                "open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,"
-                                "symlink,symlinkat,unlink,unlinkat,rmdir,truncate,mknod,mknodat"};
+                                std::string("trace=execve,execveat,fork,vfork,clone,clone3,exit,exit_group,") +
+                                    StraceFileCalls()};
   argv.insert(argv.end(), command.begin(), command.end());
   return argv;
 }

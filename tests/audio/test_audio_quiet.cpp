@@ -6,14 +6,11 @@
 // Every way the signals end it joins its threads first.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +19,7 @@
 
 #include "platform/sdl/i_quiet_libs.h"
 #include "tests/audio/audio_world.h"
+#include "tests/test_hardening_strace.h"
 #include "tests/test_process.h"
 
 namespace {
@@ -77,9 +75,7 @@ struct TShowRun {
     for (const std::string& c : f.Created) ADD_FAILURE() << what << " created: " << c;
     for (const std::string& s : f.Started) ADD_FAILURE() << what << " started: " << s;
     EXPECT_TRUE(fs::is_empty(Home)) << what;
-    size_t entries = 0;
-    for (const auto& e : fs::directory_iterator(Dir)) entries += e.path().filename() == "driftb.mo3" ? 0 : 1;
-    EXPECT_EQ(entries, 0u) << what;
+    EXPECT_EQ(EntriesBesideTheTune(Dir), 0u) << what;
   }
 
   void ExpectThreadsJoined(const std::string& what) const {

@@ -20,7 +20,6 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include <libopenmpt/libopenmpt.hpp>

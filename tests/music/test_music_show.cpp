@@ -87,22 +87,10 @@ TEST(MusicStartFailure, GoodModuleRunsTheRunner) {
   fs::remove_all(dir);
 }
 
-// A host that notes why the music could not start, and leaves StartMusic
-// by throwing instead of ending the program.
+// Why the music could not start: the headless host's halt hook throws it,
+// which leaves StartMusic instead of ending the program.
 struct THalted {
   TMusicFailure Why;
-};
-class TNotingHost final : public TShowHost {
- public:
-  int32_t Device = 0;
-  uint32_t timeGetTime() override { return 0; }
-  uint32_t MillisecondsSinceMidnight() override { return 0; }
-  void ShowMessage(const char*, const std::string&) override {}
-  void Terminate() override {}
-  void HideCursor() override {}
-  void* ForegroundWindow() override { return nullptr; }
-  int32_t MusicDevice() override { return Device; }
-  [[noreturn]] void HaltForMusic(TMusicFailure why) override { throw THalted{why}; }
 };
 
 // StartMusic in a folder of the given module, with the given output device
@@ -111,8 +99,9 @@ std::optional<TMusicFailure> StartMusicIn(const fs::path& dir, int32_t device, u
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   OverrideReportedVersion(version);
-  TNotingHost host;
+  THeadlessHost host;
   host.Device = device;
+  host.OnMusicHalt = [](TMusicFailure why) { throw THalted{why}; };
   THeadlessDisplay display;
   TForm1 form({"driftmosaic-b"}, host, display, nullptr);
   std::optional<TMusicFailure> why;

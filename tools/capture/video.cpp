@@ -222,11 +222,12 @@ bool TVideoWriter::Prepare(const std::string& path, std::string& error) {
   // FIFO or a socket would put a file where the system expects them.
   const fs::path target(Target);
   struct stat st {};
-  if (target.filename().empty() || (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (target.filename().empty() || (exists && S_ISDIR(st.st_mode))) {
     error = "cannot write " + path + ": it names a folder, not a file";
     return false;
   }
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (exists && !S_ISREG(st.st_mode)) {
     error = "cannot write " + path + ": it is " + FileKind(st.st_mode) + ", not a regular file";
     return false;
   }
