@@ -1,5 +1,5 @@
-// For the tests that run programs and look at the files they leave: reading
-// a file whole, a fresh temporary folder, a shell command's exit code, stdout
+// For the tests that run programs and look at the files they leave: waiting
+// for a condition, the environment, reading a file whole, a fresh temporary folder, a shell command's exit code, stdout
 // and stderr, and the arrays a fork and exec need. Shared by the headless,
 // music and X11 test programs.
 #pragma once
@@ -7,14 +7,36 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
+
+inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls until check() holds, every 20 ms, or timeoutMs passes; returns the
+// last result.
+template <class F>
+bool PollUntil(int timeoutMs, F check) {
+  for (int waited = 0;; waited += 20) {
+    if (check()) return true;
+    if (waited >= timeoutMs) return false;
+    SleepMs(20);
+  }
+}
+
+// The environment variable's value, or fallback when it is not set.
+inline std::string EnvOr(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : fallback;
+}
 
 inline std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

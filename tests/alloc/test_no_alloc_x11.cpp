@@ -31,6 +31,7 @@
 #include "platform/sdl/i_system.h"
 #include "platform/sdl/i_video.h"
 #include "tests/alloc/allocation_hook.h"
+#include "tests/test_process.h"
 
 // Last: its macros would spoil the headers above.
 #include <X11/Xlib.h>
@@ -139,11 +140,6 @@ extern "C" int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
 
 namespace {
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
 // Ends the message loop once the frames are counted (or after a minute).
 class TCountingHost final : public TSdlHost {
  public:
@@ -203,7 +199,7 @@ TRun PlayShow(const std::string& display, std::vector<std::string> args, int fra
 TEST(NoAllocationOnX11, CounterTellsTheXLibraryInsideSdlFromTheRest) {
   void* warm[4];
   backtrace(warm, 4);  // loads the unwinder before anything is counted
-  ::Display* dpy = XOpenDisplay(Env("DM_X16_DISPLAY").c_str());
+  ::Display* dpy = XOpenDisplay(EnvOr("DM_X16_DISPLAY").c_str());
   ASSERT_NE(dpy, nullptr);
   StartCounting();
   void* p = std::malloc(64);
@@ -239,10 +235,10 @@ TEST(NoAllocationOnX11, ShowAllocatesNothingAfterItsFirstFrame) {
   } runs[] = {
       // Scene 1; the flashes into scenes 3, 5 and 7, each flash a scene of
       // its own; full screen at 2 and 4 bytes a pixel.
-      {"windowed", Env("DM_X16_DISPLAY"), {"-windowed", "-nosound", "-scene1"}},
-      {"full screen, 16 bits", Env("DM_X16_DISPLAY"), {"-nosound", "-scene4"}},
-      {"windowed, music", Env("DM_X16_DISPLAY"), {"-windowed", "-scene2"}},
-      {"full screen, 24 bits, music", Env("DM_X24_DISPLAY"), {"-scene6"}},
+      {"windowed", EnvOr("DM_X16_DISPLAY"), {"-windowed", "-nosound", "-scene1"}},
+      {"full screen, 16 bits", EnvOr("DM_X16_DISPLAY"), {"-nosound", "-scene4"}},
+      {"windowed, music", EnvOr("DM_X16_DISPLAY"), {"-windowed", "-scene2"}},
+      {"full screen, 24 bits, music", EnvOr("DM_X24_DISPLAY"), {"-scene6"}},
   };
   for (const auto& r : runs) {
     const TRun run = PlayShow(r.Display, r.Args, 75);

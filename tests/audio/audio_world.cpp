@@ -23,7 +23,6 @@
 
 namespace fs = std::filesystem;
 
-void PauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TChild::TChild(TChild&& other) noexcept : Id(std::exchange(other.Id, -1)) {}
 
@@ -77,7 +76,7 @@ void TChild::Signal(int sig) {
 std::optional<int> TChild::Wait(int timeoutMs) {
   if (Id <= 0) return std::nullopt;
   int status = 0;
-  const bool ended = WaitUntil(timeoutMs, [&] { return ::waitpid(Id, &status, WNOHANG) == Id; });
+  const bool ended = PollUntil(timeoutMs, [&] { return ::waitpid(Id, &status, WNOHANG) == Id; });
   if (!ended) {
     ::kill(Id, SIGKILL);
     ::waitpid(Id, &status, 0);
@@ -132,7 +131,7 @@ TPrivatePulse::TPrivatePulse() {
                           "--load=module-native-protocol-unix socket=" + Socket + " auth-anonymous=1",
                           "--load=module-native-protocol-unix socket=" + desktopSocket + " auth-anonymous=1"},
                          QuietEnv(home, run), {}, {}, (Dir / "server.log").string());
-  Ready = WaitUntil(15000, [&] { return SocketAnswers(Socket) && SocketAnswers(desktopSocket); });
+  Ready = PollUntil(15000, [&] { return SocketAnswers(Socket) && SocketAnswers(desktopSocket); });
 }
 
 TPrivatePulse::~TPrivatePulse() {
@@ -271,7 +270,7 @@ TTraceFindings ReadTrace(const std::string& logPath) {
 
 pid_t FirstChildOf(pid_t pid, int timeoutMs) {
   pid_t child = -1;
-  WaitUntil(timeoutMs, [&] {
+  PollUntil(timeoutMs, [&] {
     std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     return bool(in >> child);
   });

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_process.h"
+
 // A started program, killed (and waited for) when the record goes away.
 class TChild {
  public:
@@ -101,17 +103,3 @@ std::vector<std::string> UnderStraceLog(const std::string& log, const std::vecto
 // The pid of the first child of pid (the traced program under strace), or -1.
 pid_t FirstChildOf(pid_t pid, int timeoutMs);
 
-// Polls until check() holds, or timeoutMs passes; returns the last result.
-template <class F>
-bool WaitUntil(int timeoutMs, F check);
-
-void PauseMs(int ms);
-
-template <class F>
-bool WaitUntil(int timeoutMs, F check) {
-  for (int waited = 0;; waited += 20) {
-    if (check()) return true;
-    if (waited >= timeoutMs) return false;
-    PauseMs(20);
-  }
-}

@@ -30,11 +30,6 @@ constexpr int Generous = 20000;
 
 fs::path Tune() { return fs::path(DM_SHOW).parent_path() / "driftb.mo3"; }
 
-std::string EnvOr(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : fallback;
-}
-
 // One run of the show: its folder with the tune, a throwaway home, the
 // strace log and stderr beside them.
 struct TShowRun {
@@ -145,7 +140,7 @@ TEST_F(QuietStart, WithoutASoundServerTheShowSaysSoAndLeavesNothing) {
 TEST_F(QuietStart, WithoutSoundNoSessionBusIsLaunched) {
   TShowRun run("nosound");
   TChild show = run.Start(X, {"-windowed", "-nosound", "-scene0"}, {});
-  ASSERT_TRUE(WaitUntil(Generous, [&] { return WindowUp(X); }));
+  ASSERT_TRUE(PollUntil(Generous, [&] { return WindowUp(X); }));
   EXPECT_EQ(EndWith(show, SIGINT), std::optional<int>(0));
   EXPECT_EQ(run.Stderr(), "");
   run.ExpectNothingLeft("nosound");
@@ -177,8 +172,8 @@ TEST_F(WithPulse, TheMusicReachesTheServerAndNothingIsLeft) {
     TShowRun run(c.Name);
     TRecorder recorder(Pulse, Beside(run.Dir, ".raw"));
     TChild show = run.Start(X, {"-windowed"}, c.Env);
-    ASSERT_TRUE(WaitUntil(Generous, [&] { return WindowUp(X); })) << c.Name << ": " << run.Stderr();
-    PauseMs(3000);
+    ASSERT_TRUE(PollUntil(Generous, [&] { return WindowUp(X); })) << c.Name << ": " << run.Stderr();
+    SleepMs(3000);
     EXPECT_EQ(EndWith(show, SIGINT), std::optional<int>(0)) << c.Name;
     const std::vector<int16_t> heard = recorder.Stop();
     // The tune plays at about -25 dB; silence is 0.
@@ -220,8 +215,8 @@ TEST_F(WithPulse, EverySignalEndsTheShowWithItsThreadsJoined) {
   for (const auto& c : cases) {
     TShowRun run(c.Name);
     TChild show = run.Start(X, {"-windowed"}, {"PULSE_SERVER=unix:" + Pulse.Socket});
-    ASSERT_TRUE(WaitUntil(Generous, [&] { return WindowUp(X); })) << c.Name << ": " << run.Stderr();
-    PauseMs(500);
+    ASSERT_TRUE(PollUntil(Generous, [&] { return WindowUp(X); })) << c.Name << ": " << run.Stderr();
+    SleepMs(500);
     EXPECT_EQ(EndWith(show, c.Sig), std::optional<int>(0)) << c.Name;
     run.ExpectThreadsJoined(c.Name);
     EXPECT_FALSE(WindowUp(X)) << c.Name;

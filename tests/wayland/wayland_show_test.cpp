@@ -26,11 +26,6 @@ namespace {
 
 constexpr int Generous = 15000;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
 std::vector<std::string> OnWayland(const std::string& socket) {
   return {"WAYLAND_DISPLAY=" + socket, "SDL_VIDEODRIVER=wayland"};
 }
@@ -69,8 +64,8 @@ bool CatchesSigterm(pid_t pid) {
 }
 
 TEST(ShowOnWayland, FullScreenPresentsFramesOverTheWholeOutputAndEndsOnSigterm) {
-  const std::string x11 = Env("DM_WAYLAND_X11");
-  TProcess show = StartShowWith({"-nosound", "-scene0"}, OnWayland(Env("DM_WAYLAND")));
+  const std::string x11 = EnvOr("DM_WAYLAND_X11");
+  TProcess show = StartShowWith({"-nosound", "-scene0"}, OnWayland(EnvOr("DM_WAYLAND")));
   EXPECT_TRUE(FramesKeepMoving(x11)) << ReadStderr(show);
   ASSERT_TRUE(Running(show)) << ReadStderr(show);
   EXPECT_TRUE(PollUntil(Generous, [&] { return CatchesSigterm(show.Pid); }));
@@ -87,13 +82,13 @@ TEST(ShowOnWayland, FullScreenWritesNoFile) {
   namespace fs = std::filesystem;
   const fs::path dir = FreshDir("dm-wayland-nofile"), home = FreshDir("dm-wayland-nofile-home");
   const fs::path log = Beside(dir, ".strace");
-  std::vector<std::string> settings = OnWayland(Env("DM_WAYLAND"));
+  std::vector<std::string> settings = OnWayland(EnvOr("DM_WAYLAND"));
   settings.insert(settings.end(), {"HOME=" + home.string(), "XDG_CACHE_HOME=" + (home / ".cache").string()});
   TProcess show = StartShowTraced(dir.string(), log.string(), {"-nosound", "-scene0"}, settings);
   // The GL driver is loaded before the first frame; the frames counted
   // after it are the show's.
   EXPECT_TRUE(PollUntil(Generous, [&] { return OpenedFile(log.string(), "_dri.so"); })) << ReadStderr(show);
-  EXPECT_TRUE(FramesKeepMoving(Env("DM_WAYLAND_X11"))) << ReadStderr(show);
+  EXPECT_TRUE(FramesKeepMoving(EnvOr("DM_WAYLAND_X11"))) << ReadStderr(show);
   const pid_t traced = TracedShow(show);
   ASSERT_GT(traced, 0) << ReadStderr(show);
   EXPECT_TRUE(PollUntil(Generous, [&] { return CatchesSigterm(traced); }));
@@ -105,8 +100,8 @@ TEST(ShowOnWayland, FullScreenWritesNoFile) {
 }
 
 TEST(ShowOnWayland, WindowedShowsTheSixteenBitDesktopMessage) {
-  const std::string x11 = Env("DM_WAYLAND_X11");
-  TProcess show = StartShowWith({"-windowed", "-nosound"}, OnWayland(Env("DM_WAYLAND")));
+  const std::string x11 = EnvOr("DM_WAYLAND_X11");
+  TProcess show = StartShowWith({"-windowed", "-nosound"}, OnWayland(EnvOr("DM_WAYLAND")));
   // The box's light grey, RGB(240, 240, 240) drawn in 5-6-5 and widened.
   EXPECT_TRUE(PollUntil(Generous, [&] {
     const std::vector<uint32_t> out = Output(x11);
@@ -119,7 +114,7 @@ TEST(ShowOnWayland, WindowedShowsTheSixteenBitDesktopMessage) {
 
 // In this process: the display device on the output scaled by 2.
 TEST(ShowOnWayland, ScaledOutputGetsItsRealPixelsAndSharpBlocks) {
-  setenv("WAYLAND_DISPLAY", Env("DM_WAYLAND_SCALED").c_str(), 1);
+  setenv("WAYLAND_DISPLAY", EnvOr("DM_WAYLAND_SCALED").c_str(), 1);
   setenv("SDL_VIDEODRIVER", "wayland", 1);
   std::string error;
   ASSERT_TRUE(InitVideo(error)) << error;
@@ -133,7 +128,7 @@ TEST(ShowOnWayland, ScaledOutputGetsItsRealPixelsAndSharpBlocks) {
     frame.Allocate(512, 384, TPixelLayout::Layout565);
     for (int32_t y = 0; y < 384; ++y)
       for (int32_t x = 0; x < 512; ++x) frame.Row(y)[x] = uint16_t((y * 512 + x) * 40503u);
-    const std::string x11 = Env("DM_WAYLAND_SCALED_X11");
+    const std::string x11 = EnvOr("DM_WAYLAND_SCALED_X11");
     std::vector<uint32_t> out;
     const uint32_t corner = WidenToRgb(TPixelLayout::Layout565, frame.Pixel(511, 383));
     EXPECT_TRUE(PollUntil(Generous, [&] {
@@ -175,19 +170,19 @@ TEST(ShowOnWayland, ScaledOutputGetsItsRealPixelsAndSharpBlocks) {
 // missing seat while it starts. Without an X display the show says so; with
 // one it plays there.
 TEST(ShowOnWayland, CompositorWithoutASeatGetsAPlainSentenceOrX11) {
-  const std::vector<std::string> seatless = OnWayland(Env("DM_WAYLAND_SEATLESS"));
+  const std::vector<std::string> seatless = OnWayland(EnvOr("DM_WAYLAND_SEATLESS"));
   {
     TProcess show = StartShowWith({"-nosound"}, seatless);
     EXPECT_EQ(WaitForExit(show, Generous), std::optional<int>(1));
     const std::string err = ReadStderr(show);
     EXPECT_EQ(err.rfind("driftmosaic-B: cannot start on the Wayland display WAYLAND_DISPLAY=" +
-                            Env("DM_WAYLAND_SEATLESS") + ": it offers no seat",
+                            EnvOr("DM_WAYLAND_SEATLESS") + ": it offers no seat",
                         0),
               0u)
         << err;
   }
   {
-    const std::string x11 = Env("DM_WAYLAND_X11");
+    const std::string x11 = EnvOr("DM_WAYLAND_X11");
     std::vector<std::string> settings = seatless;
     settings.push_back("DISPLAY=" + x11);
     TProcess show = StartShowWith({"-nosound", "-scene0"}, settings);

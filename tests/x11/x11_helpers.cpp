@@ -19,27 +19,10 @@
 #include "tests/test_hardening_strace.h"
 #include "tests/test_process.h"
 
-std::string Display16() {
-  const char* d = std::getenv("DM_X16_DISPLAY");
-  return d != nullptr ? d : "";
-}
-
-std::string Display24() {
-  const char* d = std::getenv("DM_X24_DISPLAY");
-  return d != nullptr ? d : "";
-}
-
-std::string Display15() {
-  const char* d = std::getenv("DM_X15_DISPLAY");
-  return d != nullptr ? d : "";
-}
-
-std::string DisplayWide() {
-  const char* d = std::getenv("DM_XWIDE_DISPLAY");
-  return d != nullptr ? d : "";
-}
-
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+std::string Display16() { return EnvOr("DM_X16_DISPLAY"); }
+std::string Display24() { return EnvOr("DM_X24_DISPLAY"); }
+std::string Display15() { return EnvOr("DM_X15_DISPLAY"); }
+std::string DisplayWide() { return EnvOr("DM_XWIDE_DISPLAY"); }
 
 TProcess::~TProcess() {
   if (Pid > 0) {

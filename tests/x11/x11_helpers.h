@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/test_process.h"
+
 // The title of the show's window.
 inline constexpr const char* ShowCaption = "driftmosaic-b [zub]";
 
@@ -84,17 +86,3 @@ void ReleaseKeys(const std::string& display);
 // Presses and releases the key (an xdotool key name) in the window.
 void SendKey(const std::string& display, unsigned long id, const char* key);
 
-// Polls until check() holds or timeoutMs passes; returns the last result.
-template <class F>
-bool PollUntil(int timeoutMs, F check);
-
-void SleepMs(int ms);
-
-template <class F>
-bool PollUntil(int timeoutMs, F check) {
-  for (int waited = 0;; waited += 20) {
-    if (check()) return true;
-    if (waited >= timeoutMs) return false;
-    SleepMs(20);
-  }
-}
