@@ -23,6 +23,13 @@ class TDXTimer {
     return elapsed >= Interval ? 0 : Interval - elapsed;
   }
   void Fired(uint32_t now) { LastTick = now; }
+  // Fires the tick due at now and gives its lag count, the whole intervals
+  // since the previous tick began (at least 1), for the OnTimer handler.
+  int32_t Fire(uint32_t now) {
+    const uint32_t lag = uint32_t(now - LastTick) / (Interval != 0 ? Interval : 1);
+    Fired(now);
+    return int32_t(lag < 1 ? 1 : lag);
+  }
 
  private:
   uint32_t LastTick = 0;

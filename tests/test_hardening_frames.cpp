@@ -244,3 +244,17 @@ TEST(HardenedTimer, DisabledOrNotStartedNeverTicks) {
   timer.Enabled = false;
   EXPECT_FALSE(timer.Due(100u));
 }
+
+// The lag count a tick hands to the timer's handler: the whole intervals
+// since the previous tick began, at least 1, across the wrap of the count.
+TEST(HardenedTimer, FireCountsTheWholeIntervalsSinceThePreviousTick) {
+  TDXTimer timer;
+  timer.Enabled = true;
+  timer.Restart(0xFFFFFFF0u);
+  EXPECT_EQ(timer.Fire(0xFFFFFFF0u + 40u), 1);  // on time, 24 after the wrap
+  EXPECT_EQ(timer.Fire(24u + 130u), 3);  // 130 ms late: three intervals
+  EXPECT_EQ(timer.Fire(154u + 5u), 1);  // early: still one
+  EXPECT_FALSE(timer.Due(159u + 39u));  // each Fire starts the next interval
+  timer.Interval = 0;
+  EXPECT_EQ(timer.Fire(159u + 7u), 7);  // no interval: one a millisecond
+}

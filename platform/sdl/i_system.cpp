@@ -144,7 +144,6 @@ class TMessageLoop {
     // after events have been pumped: the application counts as active until
     // it is told otherwise, so the first ticks are not lost.
     Active = true;
-    LastTick = Host.timeGetTime();
     while (!Host.Terminated()) {
       PumpEvents();
       if (Host.Terminated()) break;
@@ -163,13 +162,7 @@ class TMessageLoop {
   }
 
  private:
-  void Tick(uint32_t now) {
-    const uint32_t interval = Form.DXTimer1.Interval != 0 ? Form.DXTimer1.Interval : 1;
-    const uint32_t lag = uint32_t(now - LastTick) / interval;
-    Form.DXTimer1.Fired(now);
-    LastTick = now;
-    Form.DXTimer1Timer(int32_t(lag < 1 ? 1 : lag));
-  }
+  void Tick(uint32_t now) { Form.DXTimer1Timer(Form.DXTimer1.Fire(now)); }
 
   // Sleeps until the millisecond count reaches the due tick, waking early
   // for events. The long part waits on the event queue, whose timeout can
@@ -224,9 +217,7 @@ class TMessageLoop {
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !Active) {
           // Back from inactivity: the interval is counted afresh from now.
           Active = true;
-          const uint32_t now = Host.timeGetTime();
-          Form.DXTimer1.Restart(now);
-          LastTick = now;
+          Form.DXTimer1.Restart(Host.timeGetTime());
         }
         break;
       default:
@@ -238,7 +229,6 @@ class TMessageLoop {
   TSdlHost& Host;
   TSdlDisplay& Display;
   bool Active = true;
-  uint32_t LastTick = 0;
 };
 
 }  // namespace

@@ -45,7 +45,6 @@ bool TWebShow::Start() {
   } catch (const TShowCannotStart&) {
     return false;
   }
-  LastTick = Host.timeGetTime();
   return !Host.Terminated;
 }
 
@@ -71,13 +70,7 @@ double TWebShow::Frame(double nowMs) {
   return std::max<uint32_t>(Form.DXTimer1.Remaining(Host.timeGetTime()), 1) - 1;
 }
 
-void TWebShow::Tick(uint32_t now) {
-  const uint32_t interval = Form.DXTimer1.Interval != 0 ? Form.DXTimer1.Interval : 1;
-  const uint32_t lag = uint32_t(now - LastTick) / interval;
-  Form.DXTimer1.Fired(now);
-  LastTick = now;
-  Form.DXTimer1Timer(int32_t(lag < 1 ? 1 : lag));
-}
+void TWebShow::Tick(uint32_t now) { Form.DXTimer1Timer(Form.DXTimer1.Fire(now)); }
 
 void TWebShow::KeyDown(uint16_t key) {
   if (Host.Terminated) return;
@@ -87,9 +80,7 @@ void TWebShow::KeyDown(uint16_t key) {
 void TWebShow::SetActive(bool active) {
   if (active && !Active) {
     // Back from the background: the interval is counted afresh from now.
-    const uint32_t now = Host.timeGetTime();
-    Form.DXTimer1.Restart(now);
-    LastTick = now;
+    Form.DXTimer1.Restart(Host.timeGetTime());
   }
   Active = active;
 }

@@ -89,7 +89,6 @@ class TWebShow {
  private:
   void Tick(uint32_t now);
   bool Active = true;
-  uint32_t LastTick = 0;
 };
 
 // The music's output: the component's pulls rendered ahead on the page's
