@@ -49,15 +49,11 @@ SDL_Rect FitPicture(int32_t outW, int32_t outH, int32_t frameW, int32_t frameH) 
 }
 
 void BuildPixelTable(TPixelLayout layout, const SDL_PixelFormat& format, TPixelTable& table) {
-  const bool wide = format.BytesPerPixel == 4;
-  std::vector<uint32_t>& wideTable = table.Wide;
-  std::vector<uint16_t>& narrowTable = table.Narrow;
-  if (wide) wideTable.resize(65536); else narrowTable.resize(65536);
-  for (uint32_t p = 0; p < 65536; ++p) {
-    const uint32_t rgb = WidenToRgb(layout, uint16_t(p));
-    const uint32_t value = SDL_MapRGB(&format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
-    if (wide) wideTable[p] = value; else narrowTable[p] = uint16_t(value);
-  }
+  auto map = [&](uint32_t rgb) { return SDL_MapRGB(&format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)); };
+  if (format.BytesPerPixel == 4)
+    FillPixelTable(table.Wide, layout, map);
+  else
+    FillPixelTable(table.Narrow, layout, map);
 }
 
 TSdlDisplay::TSdlDisplay() = default;

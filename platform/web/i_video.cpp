@@ -15,12 +15,10 @@ EM_JS(void, PagePresent, (const uint32_t* rgba, int32_t width, int32_t height, i
 void TCanvasPresenter::Prepare(int32_t width, int32_t height, TPixelLayout layout) {
   if (Lookup.empty() || layout != Layout) {
     Layout = layout;
-    Lookup.resize(65536);
-    for (uint32_t p = 0; p < 65536; ++p) {
-      const uint32_t rgb = WidenToRgb(layout, uint16_t(p));
-      // Canvas bytes are R, G, B, A: little-endian 0xAABBGGRR.
-      Lookup[p] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    }
+    // Canvas bytes are R, G, B, A: little-endian 0xAABBGGRR.
+    FillPixelTable(Lookup, layout, [](uint32_t rgb) {
+      return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    });
   }
   Width = width;
   Height = height;

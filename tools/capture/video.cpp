@@ -52,8 +52,8 @@ std::string FindOnPath(const std::string& name) {
 // 16-bit pixel to the bytes B, G, R, 0 (as one little-endian word), each
 // channel widened as the PNGs and the window widen it.
 std::vector<uint32_t> MakePalette(TPixelLayout layout) {
-  std::vector<uint32_t> palette(65536);
-  for (uint32_t p = 0; p < 65536; ++p) palette[p] = WidenToRgb(layout, uint16_t(p));
+  std::vector<uint32_t> palette;
+  FillPixelTable(palette, layout, [](uint32_t rgb) { return rgb; });
   return palette;
 }
 
