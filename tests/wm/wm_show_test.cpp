@@ -1,5 +1,5 @@
 // The show as a desktop user sees it, under openbox: full screen it covers
-// the screen, windowed its client area is 512 x 384; the pointer is hidden
+// the screen in the window manager's full-screen state, windowed its client area is 512 x 384; the pointer is hidden
 // over it; when another window is raised and takes the focus the show
 // stands still, and it runs on when it gets the focus back; Escape ends it.
 #include <gtest/gtest.h>
@@ -32,6 +32,14 @@ bool PointerHidden(const std::string& display) {
   }
   XCloseDisplay(dpy);
   return hidden;
+}
+
+// True when the window manager holds the window in its full-screen state
+// (_NET_WM_STATE_FULLSCREEN), as a desktop's panels and other windows then
+// give way to it.
+bool ManagedFullScreen(const std::string& display, unsigned long id) {
+  return CommandOutput("xprop -display '" + display + "' -id " + std::to_string(id) + " _NET_WM_STATE 2>&1")
+             .find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
 }
 
 // Another program's window, raised and given the focus through the window
@@ -108,6 +116,8 @@ TEST(ShowUnderOpenbox, FillsItsPlaceHidesThePointerPausesWithoutTheFocusAndEndsO
                       std::to_string(win->Height)
                 : "no window");
     ASSERT_TRUE(win.has_value());
+    const bool fullScreen = m.X >= 0;
+    EXPECT_TRUE(PollUntil(Generous, [&] { return ManagedFullScreen(d, win->Id) == fullScreen; }));
 
     // The pointer over the middle of the picture is hidden; beside a
     // window it shows.
